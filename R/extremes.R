@@ -1,0 +1,46 @@
+#' Every position of the maximum or minimum
+#'
+#' All positions at which `x` holds its largest (`which_max_all()`) or
+#' smallest (`which_min_all()`) value, ties included, unlike [which.max()],
+#' which gives only the first.
+#'
+#' Missing values never count, neither as the extreme nor as a match; `-0`
+#' equals `0`. A logical vector's maximum is `TRUE` when it has one. Input
+#' that is not logical, integer or double is searched through
+#' `as.double()`: factors by their codes, strings by their numeric values.
+#'
+#' @param x A vector.
+#' @return An integer vector of positions in increasing order, named after
+#'   the names of `x`; empty when `x` has no non-missing element.
+#' @export
+#' @examples
+#' which_max_all(c(a = 3, b = 1, c = 3))
+#' which_min_all(c(NA, 2L, 2L))
+which_max_all <- function(x) .Call(C_which_all_min_max, x, TRUE)
+
+#' @rdname which_max_all
+#' @export
+which_min_all <- function(x) .Call(C_which_all_min_max, x, FALSE)
+
+#' Last position of the maximum or minimum
+#'
+#' The position at which `x` last holds its largest (`which_max_last()`) or
+#' smallest (`which_min_last()`) value: among ties, the highest position
+#' wins. Missing values never count.
+#'
+#' Input that is not logical, integer or double is searched through
+#' `as.double()`, as in [which_max_all()].
+#'
+#' @param x A vector.
+#' @return A length-one integer vector (a double beyond position
+#'   2147483647), named after the name of `x` there; an empty integer
+#'   vector when `x` has no non-missing element.
+#' @export
+#' @examples
+#' which_max_last(c(a = 3, b = 1, c = 3))
+#' which_min_last(c(TRUE, TRUE, NA))
+which_max_last <- function(x) .Call(C_which_last_min_max, x, TRUE)
+
+#' @rdname which_max_last
+#' @export
+which_min_last <- function(x) .Call(C_which_last_min_max, x, FALSE)

@@ -1,0 +1,76 @@
+#' Even and odd numbers
+#'
+#' Tests each element for evenness (`is_even()`) or oddness (`is_odd()`).
+#'
+#' A double is even or odd only when it is a finite whole number; every
+#' double of magnitude 2^53 or more is even. Integer `NA`, non-finite doubles
+#' and doubles that are not whole have no parity: they give `NA` when
+#' `keep_na` is `TRUE` and `FALSE` otherwise. A logical `TRUE` is odd and
+#' `FALSE` even; a logical `NA` always gives `FALSE`.
+#'
+#' @param x A logical, integer or double vector (not a factor).
+#' @param keep_na `TRUE` or `FALSE`: whether elements without a parity give
+#'   `NA` (`TRUE`) or `FALSE`.
+#' @return A logical vector with the names of `x`.
+#' @export
+#' @examples
+#' is_even(c(4, -4, 3, 2.5, NaN, Inf))
+#' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
+is_even <- function(x, keep_na = TRUE) {
+  .Call(C_is_even_odd, x, FALSE, check_flag(keep_na, "keep_na"))
+}
+
+#' @rdname is_even
+#' @export
+is_odd <- function(x, keep_na = TRUE) {
+  .Call(C_is_even_odd, x, TRUE, check_flag(keep_na, "keep_na"))
+}
+
+check_flag <- function(value, name) {
+  if (!is.logical(value) || length(value) != 1L || is.na(value)) {
+    stop(sprintf("'%s' must be TRUE or FALSE.", name), call. = FALSE)
+  }
+  value
+}
+
+#' Does a vector hold only whole numbers?
+#'
+#' `TRUE` when every finite element of `x` is exactly a whole number,
+#' whatever its magnitude; non-finite elements are ignored. Logical and
+#' integer vectors always pass, complex vectors never do.
+#'
+#' @param x A logical, integer, double or complex vector (not a factor).
+#' @return `TRUE` or `FALSE`, never `NA`.
+#' @export
+#' @examples
+#' is_integerish(c(1, 2, NA, Inf))
+#' is_integerish(c(1, 2.5))
+#' is_integerish(1e300)
+is_integerish <- function(x) .Call(C_is_integerish, x)
+
+#' Whole numbers within a tolerance
+#'
+#' A number is whole within `tol` when its distance to the nearest whole
+#' number is strictly less than `tol`; a complex number when both its parts
+#' are. `is_whole()` answers once for the whole vector, skipping elements
+#' that are missing or not finite; `is_wholenumber()` answers per element,
+#' giving `NA` for those.
+#'
+#' With `tol` at or below zero nothing is whole. A `NaN` tolerance makes
+#' every comparison false: `is_whole()` then rejects nothing and
+#' `is_wholenumber()` accepts no finite element.
+#'
+#' @param x A logical, integer, double or complex vector (not a factor).
+#' @param tol A double of length one: the absolute tolerance.
+#' @return `is_whole()`: `TRUE` or `FALSE`. `is_wholenumber()`: a logical
+#'   vector with the names of `x`.
+#' @export
+#' @examples
+#' is_whole(c(1, 2, 3 + 1e-10))
+#' is_whole(c(1, 2.5))
+#' is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
+is_whole <- function(x, tol = sqrt(.Machine$double.eps)) .Call(C_is_whole, x, tol)
+
+#' @rdname is_whole
+#' @export
+is_wholenumber <- function(x, tol = sqrt(.Machine$double.eps)) .Call(C_is_wholenumber, x, tol)

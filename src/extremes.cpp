@@ -1,0 +1,166 @@
+#include "kelvo.h"
+
+using namespace kelvo;
+
+namespace {
+
+// The vector searched: x itself when it is logical, integer or double (and
+// not a factor), otherwise R's coercion of x to double, so factors are
+// searched by their codes and strings by their numeric values. The copy is
+// protected; *nprot counts it.
+SEXP searched_vector(SEXP x, int* nprot) {
+  if (Rf_isNumeric(x)) return x;
+  SEXP copy = PROTECT(Rf_coerceVector(x, REALSXP));
+  ++*nprot;
+  return copy;
+}
+
+// Missing values never count. An integer NA is INT_MIN and must be skipped
+// by name; a double NaN fails every comparison, so it is never taken as the
+// extreme nor matched (and -0 == +0, as IEEE says).
+inline bool skipped(int v) { return v == NA_INTEGER; }
+inline bool skipped(double) { return false; }
+
+template <class T, bool Max> constexpr T start_value();
+template <> constexpr int start_value<int, true>() { return -2147483647 - 1; }
+template <> constexpr int start_value<int, false>() { return 2147483647; }
+template <> inline double start_value<double, true>() { return R_NegInf; }
+template <> inline double start_value<double, false>() { return R_PosInf; }
+
+template <bool Max, class T> inline bool beats(T v, T run) { return Max ? v > run : v < run; }
+template <bool Max, class T> inline bool ties_or_beats(T v, T run) { return Max ? v >= run : v <= run; }
+
+// The largest (Max) or smallest value of an integer or double vector, or the
+// start value when every element is missing.
+template <int RTYPE, bool Max>
+elt_t<RTYPE> extreme_value(SEXP x, R_xlen_t n) {
+  using T = elt_t<RTYPE>;
+  T run = start_value<T, Max>();
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i)
+      if (!skipped(p[i]) && beats<Max>(p[i], run)) run = p[i];
+    return true;
+  });
+  return run;
+}
+
+// Emits the position of every element equal to `value`.
+template <int RTYPE, class Emit>
+void scan_equal(SEXP x, R_xlen_t n, elt_t<RTYPE> value, Emit&& emit) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i)
+      if (p[i] == value && !skipped(p[i])) emit(start + i + 1);
+    return true;
+  });
+}
+
+template <int RTYPE, bool Max>
+SEXP all_extreme(SEXP x, R_xlen_t n) {
+  elt_t<RTYPE> value;
+  if constexpr (RTYPE == LGLSXP) {
+    // The maximum is TRUE when there is a TRUE, FALSE otherwise; the minimum
+    // the other way round. Either way the search stops at the first hit.
+    const int wanted = Max ? TRUE : FALSE;
+    bool found = first_index<LGLSXP>(x, n, [=](int v) { return v == wanted; }) < n;
+    value = found ? wanted : !wanted;
+  } else {
+    value = extreme_value<RTYPE, Max>(x, n);
+  }
+  return gather_positions(x, n, [&](auto&& emit) { scan_equal<RTYPE>(x, n, value, emit); });
+}
+
+// Index of the last extreme element, or -1 when every element is missing.
+// A later element that ties the running value takes over.
+template <int RTYPE, bool Max>
+R_xlen_t last_extreme(SEXP x, R_xlen_t n) {
+  using T = elt_t<RTYPE>;
+  T run = start_value<T, Max>();
+  R_xlen_t candidate = -1;
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (!skipped(p[i]) && ties_or_beats<Max>(p[i], run)) {
+        run = p[i];
+        candidate = start + i;
+      }
+    }
+    return true;
+  });
+  return candidate;
+}
+
+// Logical vectors are walked from the end: the last element holding the
+// sought value (TRUE for the maximum) wins; without one, the last element
+// that is not NA, which then holds the other value.
+template <bool Max>
+R_xlen_t last_extreme_logical(SEXP x, R_xlen_t n) {
+  const int wanted = Max ? TRUE : FALSE;
+  R_xlen_t last_seen = -1, candidate = -1;
+  for_blocks<LGLSXP, true>(x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = len - 1; i >= 0; --i) {
+      if (p[i] == wanted) {
+        candidate = start + i;
+        return false;
+      }
+      if (last_seen < 0 && p[i] != NA_LOGICAL) last_seen = start + i;
+    }
+    return true;
+  });
+  return candidate >= 0 ? candidate : last_seen;
+}
+
+template <bool Max>
+SEXP all_extreme_any(SEXP x, R_xlen_t n) {
+  switch (TYPEOF(x)) {
+  case LGLSXP: return all_extreme<LGLSXP, Max>(x, n);
+  case INTSXP: return all_extreme<INTSXP, Max>(x, n);
+  default: return all_extreme<REALSXP, Max>(x, n);
+  }
+}
+
+template <bool Max>
+R_xlen_t last_extreme_any(SEXP x, R_xlen_t n) {
+  switch (TYPEOF(x)) {
+  case LGLSXP: return last_extreme_logical<Max>(x, n);
+  case INTSXP: return last_extreme<INTSXP, Max>(x, n);
+  default: return last_extreme<REALSXP, Max>(x, n);
+  }
+}
+
+}  // namespace
+
+extern "C" SEXP C_which_all_min_max(SEXP x, SEXP max) {
+  const bool want_max = flag_value(max, "max") != 0;
+  int nprot = 0;
+  SEXP s = searched_vector(x, &nprot);
+  R_xlen_t n = Rf_xlength(s);
+  SEXP result;
+  if (n == 0) {
+    result = PROTECT(Rf_allocVector(INTSXP, 0));
+  } else {
+    result = want_max ? all_extreme_any<true>(s, n) : all_extreme_any<false>(s, n);
+  }
+  UNPROTECT(nprot + 1);
+  return result;
+}
+
+extern "C" SEXP C_which_last_min_max(SEXP x, SEXP max) {
+  const bool want_max = flag_value(max, "max") != 0;
+  int nprot = 0;
+  SEXP s = searched_vector(x, &nprot);
+  R_xlen_t n = Rf_xlength(s);
+  R_xlen_t candidate = n == 0 ? -1 : want_max ? last_extreme_any<true>(s, n) : last_extreme_any<false>(s, n);
+  SEXP result;
+  if (candidate < 0) {
+    result = PROTECT(Rf_allocVector(INTSXP, 0));
+  } else {
+    result = PROTECT(scalar_position(candidate + 1));
+    SEXP names = Rf_getAttrib(s, R_NamesSymbol);
+    if (names != R_NilValue) {
+      SEXP name = PROTECT(Rf_ScalarString(STRING_ELT(names, candidate)));
+      Rf_setAttrib(result, R_NamesSymbol, name);
+      UNPROTECT(1);
+    }
+  }
+  UNPROTECT(nprot + 1);
+  return result;
+}

@@ -1,0 +1,33 @@
+#include "kelvo.h"
+
+#include <R_ext/Rdynload.h>
+
+// void (*)(void) is the one function pointer type that casts to and from any
+// other without a warning.
+#define CALLDEF(name, n) \
+  { #name, reinterpret_cast<DL_FUNC>(reinterpret_cast<void (*)(void)>(&name)), n }
+
+static const R_CallMethodDef call_routines[] = {
+    CALLDEF(C_is_wholenumber, 2),
+    CALLDEF(C_is_whole, 2),
+    CALLDEF(C_is_integerish, 1),
+    CALLDEF(C_is_even_odd, 3),
+    CALLDEF(C_which_na, 1),
+    CALLDEF(C_which_all_min_max, 2),
+    CALLDEF(C_which_last_min_max, 2),
+    CALLDEF(C_anyNF, 1),
+    CALLDEF(C_anyZchar, 1),
+    CALLDEF(C_anyWS, 2),
+    CALLDEF(C_repeated, 1),
+    CALLDEF(C_repeated_indices, 1),
+    CALLDEF(C_repeats, 1),
+    CALLDEF(C_is_nonfinite, 1),
+    CALLDEF(C_rm_suffix, 2),
+    CALLDEF(C_rm_prefix, 2),
+    {nullptr, nullptr, 0}};
+
+extern "C" void R_init_kelvo(DllInfo* dll) {
+  R_registerRoutines(dll, nullptr, call_routines, nullptr, nullptr);
+  R_useDynamicSymbols(dll, FALSE);
+  R_forceSymbols(dll, TRUE);
+}

@@ -1,0 +1,247 @@
+// Shared by every source file of the package: typed read-only access to R
+// vectors (ALTREP-aware), the bit tests for NaN and finiteness, and the
+// helpers that turn positions into results.
+#ifndef KELVO_H
+#define KELVO_H
+
+#define R_NO_REMAP
+#include <R.h>
+#include <Rinternals.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace kelvo {
+
+constexpr R_xlen_t int_max = 2147483647;
+
+// ---------------------------------------------------------------------------
+// Doubles, judged on their bits so that the loops stay branch-light and
+// independent of the floating-point environment.
+
+inline std::uint64_t bits_of(double v) {
+  std::uint64_t u;
+  std::memcpy(&u, &v, sizeof u);
+  return u;
+}
+
+// Exponent all ones and fraction non-zero: R's NA_real_ and every other NaN.
+inline bool is_nan_bits(double v) {
+  return (bits_of(v) & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
+}
+
+// Exponent not all ones: neither NaN nor an infinity (what R_finite says).
+inline bool is_finite_bits(double v) {
+  return (bits_of(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
+// ---------------------------------------------------------------------------
+// Typed access. rvec<RTYPE> names the C element type of an R vector type and
+// knows how to copy a region of it out of an ALTREP object.
+
+template <int RTYPE> struct rvec;
+
+template <> struct rvec<LGLSXP> {
+  using type = int;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, int* buf) {
+    return LOGICAL_GET_REGION(x, i, n, buf);
+  }
+};
+
+template <> struct rvec<INTSXP> {
+  using type = int;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, int* buf) {
+    return INTEGER_GET_REGION(x, i, n, buf);
+  }
+};
+
+template <> struct rvec<REALSXP> {
+  using type = double;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, double* buf) {
+    return REAL_GET_REGION(x, i, n, buf);
+  }
+};
+
+template <> struct rvec<CPLXSXP> {
+  using type = Rcomplex;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, Rcomplex* buf) {
+    return COMPLEX_GET_REGION(x, i, n, buf);
+  }
+};
+
+template <> struct rvec<RAWSXP> {
+  using type = Rbyte;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, Rbyte* buf) {
+    return RAW_GET_REGION(x, i, n, buf);
+  }
+};
+
+template <> struct rvec<STRSXP> {
+  using type = SEXP;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, SEXP* buf) {
+    for (R_xlen_t k = 0; k < n; ++k) buf[k] = STRING_ELT(x, i + k);
+    return n;
+  }
+};
+
+template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
+
+// Hands the elements of x (of R type RTYPE and length n) to f in blocks:
+// f(p, start, len) sees elements start .. start + len - 1 at p[0 .. len - 1]
+// and returns false to stop the walk. An ordinary vector is one block read in
+// place; an ALTREP vector without a data pointer (a compact sequence, say) is
+// copied a region at a time into a small stack buffer, so it is never
+// expanded in memory. Backward walks visit the blocks from the last to the
+// first. Returns false when f stopped the walk.
+constexpr R_xlen_t block_bytes = 8192;
+
+template <int RTYPE, bool Backward = false, class F>
+inline bool for_blocks(SEXP x, R_xlen_t n, F&& f) {
+  using T = elt_t<RTYPE>;
+  const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
+  if (p != nullptr) return f(p, R_xlen_t(0), n);
+
+  constexpr R_xlen_t size = block_bytes / sizeof(T);
+  T buf[size];
+  if (Backward) {
+    for (R_xlen_t end = n; end > 0;) {
+      R_xlen_t start = end > size ? end - size : 0;
+      rvec<RTYPE>::region(x, start, end - start, buf);
+      if (!f(static_cast<const T*>(buf), start, end - start)) return false;
+      end = start;
+    }
+  } else {
+    for (R_xlen_t start = 0; start < n; start += size) {
+      R_xlen_t len = n - start < size ? n - start : size;
+      rvec<RTYPE>::region(x, start, len, buf);
+      if (!f(static_cast<const T*>(buf), start, len)) return false;
+    }
+  }
+  return true;
+}
+
+// 0-based index of the first element for which hit(element) holds, or n.
+template <int RTYPE, class Pred>
+inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
+  R_xlen_t found = n;
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (hit(p[i])) {
+        found = start + i;
+        return false;
+      }
+    }
+    return true;
+  });
+  return found;
+}
+
+// out[i] = f(element i), for a logical result of the same length as x.
+template <int RTYPE, class F>
+inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    int* o = out + start;
+    for (R_xlen_t i = 0; i < len; ++i) o[i] = f(p[i]);
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Results.
+
+// A single 1-based position: integer while it fits, double beyond.
+inline SEXP scalar_position(R_xlen_t pos) {
+  return pos <= int_max ? Rf_ScalarInteger(static_cast<int>(pos))
+                        : Rf_ScalarReal(static_cast<double>(pos));
+}
+
+// Gives `to` the names of `from`, when `from` has any.
+inline void copy_names(SEXP from, SEXP to) {
+  SEXP names = Rf_getAttrib(from, R_NamesSymbol);
+  if (names != R_NilValue) {
+    PROTECT(names);
+    Rf_setAttrib(to, R_NamesSymbol, names);
+    UNPROTECT(1);
+  }
+}
+
+// First element of a flag argument, read as a 32-bit integer; any non-zero
+// value, NA included, counts as set. An empty flag has no first element and
+// is refused rather than read past its end.
+inline int flag_value(SEXP flag, const char* name) {
+  if (Rf_xlength(flag) == 0) Rf_error("'%s' must not be empty.", name);
+  return INTEGER(flag)[0];
+}
+
+// Builds an integer vector from `count` gathered positions; protected on
+// return (the caller releases it).
+SEXP position_result(const int* slots, R_xlen_t count);
+
+// Names `positions` after the names of `input` at those positions.
+void names_at_positions(SEXP input, SEXP positions);
+
+// The positions (1-based, ascending) that `scan` reports for an input of
+// length n, named after `input`, as an integer vector, or as a double vector
+// once a position passes 2147483647. `scan(emit)` must call emit(position)
+// for every hit in increasing order, and must report the same hits each time
+// it is called.
+//
+// Up to 2147483647 elements the hits are gathered in one pass into a scratch
+// array of one 32-bit slot per element. Longer inputs do not fit those
+// slots; they are scanned twice instead, once to count the hits and find the
+// last one, then again to fill a result of exactly the right size and type,
+// so no scratch memory is needed at all. Returns the result protected.
+template <class Scan>
+SEXP gather_positions(SEXP input, R_xlen_t n, Scan scan) {
+  SEXP result;
+  R_xlen_t count = 0;
+  if (n <= int_max) {
+    int* slots = reinterpret_cast<int*>(R_alloc(n, sizeof(int)));
+    scan([&](R_xlen_t pos) { slots[count++] = static_cast<int>(pos); });
+    result = position_result(slots, count);
+  } else {
+    R_xlen_t last = 0;
+    scan([&](R_xlen_t pos) {
+      ++count;
+      last = pos;
+    });
+    R_xlen_t k = 0;
+    if (last > int_max) {
+      result = PROTECT(Rf_allocVector(REALSXP, count));
+      double* out = REAL(result);
+      scan([&](R_xlen_t pos) { out[k++] = static_cast<double>(pos); });
+    } else {
+      result = PROTECT(Rf_allocVector(INTSXP, count));
+      int* out = INTEGER(result);
+      scan([&](R_xlen_t pos) { out[k++] = static_cast<int>(pos); });
+    }
+  }
+  if (count > 0) names_at_positions(input, result);
+  return result;
+}
+
+}  // namespace kelvo
+
+// ---------------------------------------------------------------------------
+// The registered routines.
+
+extern "C" {
+SEXP C_is_wholenumber(SEXP x, SEXP tol);
+SEXP C_is_whole(SEXP x, SEXP tol);
+SEXP C_is_integerish(SEXP x);
+SEXP C_is_even_odd(SEXP x, SEXP odd, SEXP keep_na);
+SEXP C_which_na(SEXP x);
+SEXP C_which_all_min_max(SEXP x, SEXP max);
+SEXP C_which_last_min_max(SEXP x, SEXP max);
+SEXP C_anyNF(SEXP x);
+SEXP C_anyZchar(SEXP x);
+SEXP C_anyWS(SEXP x, SEXP zchar);
+SEXP C_repeated(SEXP x);
+SEXP C_repeated_indices(SEXP x);
+SEXP C_repeats(SEXP x);
+SEXP C_is_nonfinite(SEXP x);
+SEXP C_rm_suffix(SEXP x, SEXP suffix);
+SEXP C_rm_prefix(SEXP x, SEXP prefix);
+}
+
+#endif  // KELVO_H

@@ -1,0 +1,142 @@
+#include "kelvo.h"
+
+using namespace kelvo;
+
+namespace {
+
+// Missing: NA for logical, integer and character; any NaN for doubles; a NaN
+// in either part for complex numbers. Strings compare by identity with
+// NA_STRING, so the text "NA" is not missing.
+inline bool missing(int v) { return v == NA_INTEGER; }
+inline bool missing(double v) { return is_nan_bits(v); }
+inline bool missing(Rcomplex v) { return is_nan_bits(v.r) || is_nan_bits(v.i); }
+inline bool missing(SEXP v) { return v == NA_STRING; }
+
+// Non-finite: NA for logical and integer; NA, NaN and the infinities for
+// doubles; a non-finite part for complex numbers.
+inline bool nonfinite(int v) { return v == NA_INTEGER; }
+inline bool nonfinite(double v) { return !is_finite_bits(v); }
+inline bool nonfinite(Rcomplex v) { return !is_finite_bits(v.r) || !is_finite_bits(v.i); }
+
+// A list element (or pairlist value) is missing only when it is an atomic
+// vector of length one holding a missing value; attributes play no part.
+bool list_element_missing(SEXP e) {
+  if (!Rf_isVector(e) || Rf_xlength(e) != 1) return false;
+  switch (TYPEOF(e)) {
+  case LGLSXP: return LOGICAL_ELT(e, 0) == NA_LOGICAL;
+  case INTSXP: return INTEGER_ELT(e, 0) == NA_INTEGER;
+  case REALSXP: return is_nan_bits(REAL_ELT(e, 0));
+  case CPLXSXP: return missing(COMPLEX_ELT(e, 0));
+  case STRSXP: return STRING_ELT(e, 0) == NA_STRING;
+  default: Rf_error("Unsupported type in list/vector for which_na.");
+  }
+}
+
+template <int RTYPE, class Emit>
+void scan_missing(SEXP x, R_xlen_t n, Emit&& emit) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i)
+      if (missing(p[i])) emit(start + i + 1);
+    return true;
+  });
+}
+
+template <class Emit>
+void scan_missing_any(SEXP x, R_xlen_t n, Emit&& emit) {
+  switch (TYPEOF(x)) {
+  case LGLSXP: scan_missing<LGLSXP>(x, n, emit); break;
+  case INTSXP: scan_missing<INTSXP>(x, n, emit); break;
+  case REALSXP: scan_missing<REALSXP>(x, n, emit); break;
+  case CPLXSXP: scan_missing<CPLXSXP>(x, n, emit); break;
+  case STRSXP: scan_missing<STRSXP>(x, n, emit); break;
+  case VECSXP:
+    for (R_xlen_t i = 0; i < n; ++i)
+      if (list_element_missing(VECTOR_ELT(x, i))) emit(i + 1);
+    break;
+  case LISTSXP: {
+    SEXP cell = x;
+    for (R_xlen_t i = 0; i < n; ++i, cell = CDR(cell))
+      if (list_element_missing(CAR(cell))) emit(i + 1);
+    break;
+  }
+  }
+}
+
+// R already knows that some vectors (compact sequences, for one) hold no NA.
+bool known_no_na(SEXP x) {
+  switch (TYPEOF(x)) {
+  case LGLSXP: return LOGICAL_NO_NA(x);
+  case INTSXP: return INTEGER_NO_NA(x);
+  case REALSXP: return REAL_NO_NA(x);
+  default: return false;
+  }
+}
+
+template <int RTYPE>
+R_xlen_t first_nonfinite(SEXP x, R_xlen_t n) {
+  return first_index<RTYPE>(x, n, [](elt_t<RTYPE> v) { return nonfinite(v); });
+}
+
+template <int RTYPE>
+void flag_nonfinite(SEXP x, R_xlen_t n, int* out) {
+  map_to_logical<RTYPE>(x, n, out, [](elt_t<RTYPE> v) { return int(nonfinite(v)); });
+}
+
+}  // namespace
+
+extern "C" SEXP C_which_na(SEXP x) {
+  if (!(Rf_isNumber(x) || TYPEOF(x) == STRSXP || TYPEOF(x) == VECSXP || TYPEOF(x) == LISTSXP))
+    Rf_error("Input must be a numeric, character, logical, or list.");
+  R_xlen_t n = Rf_xlength(x);
+  if (n == 0 || known_no_na(x)) return Rf_allocVector(INTSXP, 0);
+  SEXP result = gather_positions(x, n, [&](auto&& emit) { scan_missing_any(x, n, emit); });
+  UNPROTECT(1);
+  return result;
+}
+
+extern "C" SEXP C_anyNF(SEXP x) {
+  R_xlen_t n = Rf_xlength(x);
+  R_xlen_t first;
+  switch (TYPEOF(x)) {
+  case STRSXP:
+  case RAWSXP: first = 0; break;
+  case LGLSXP: first = LOGICAL_NO_NA(x) ? n : first_nonfinite<LGLSXP>(x, n); break;
+  case INTSXP: first = INTEGER_NO_NA(x) ? n : first_nonfinite<INTSXP>(x, n); break;
+  case REALSXP: first = first_nonfinite<REALSXP>(x, n); break;
+  case CPLXSXP: first = first_nonfinite<CPLXSXP>(x, n); break;
+  default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
+  }
+  return first >= n ? Rf_ScalarInteger(0) : scalar_position(first + 1);
+}
+
+extern "C" SEXP C_is_nonfinite(SEXP x) {
+  switch (TYPEOF(x)) {
+  case NILSXP: case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case STRSXP: case RAWSXP:
+    break;
+  default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
+  }
+  R_xlen_t n = Rf_xlength(x);
+  SEXP result = PROTECT(Rf_allocVector(LGLSXP, n));
+  int* out = LOGICAL(result);
+  switch (TYPEOF(x)) {
+  case LGLSXP: flag_nonfinite<LGLSXP>(x, n, out); break;
+  case INTSXP: flag_nonfinite<INTSXP>(x, n, out); break;
+  case REALSXP: flag_nonfinite<REALSXP>(x, n, out); break;
+  case CPLXSXP: flag_nonfinite<CPLXSXP>(x, n, out); break;
+  case STRSXP:
+  case RAWSXP:
+    for (R_xlen_t i = 0; i < n; ++i) out[i] = TRUE;
+    break;
+  }
+  if (TYPEOF(x) != NILSXP) {
+    // An array keeps its dim and dimnames, any other vector its names.
+    SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+    if (dim != R_NilValue) Rf_setAttrib(result, R_DimSymbol, dim);
+    bool array = Rf_isArray(x);
+    SEXP labels = PROTECT(Rf_getAttrib(x, array ? R_DimNamesSymbol : R_NamesSymbol));
+    if (labels != R_NilValue) Rf_setAttrib(result, array ? R_DimNamesSymbol : R_NamesSymbol, labels);
+    UNPROTECT(1);
+  }
+  UNPROTECT(1);
+  return result;
+}

@@ -1,0 +1,150 @@
+#include "kelvo.h"
+
+#include <cmath>
+
+using namespace kelvo;
+
+namespace {
+
+// A selector of is_even_odd: a logical or integer vector whose first element
+// is read; NA counts as set.
+int selector(SEXP s, const char* name) {
+  if (TYPEOF(s) != LGLSXP && TYPEOF(s) != INTSXP)
+    Rf_error("'%s' must be a logical or integer vector.", name);
+  return flag_value(s, name);
+}
+
+// Distance to the nearest whole number, in [0, 0.5]. round() sends halves
+// away from zero, but a half is 0.5 away whichever way it goes.
+inline double whole_distance(double v) { return std::fabs(v - std::round(v)); }
+
+double tolerance(SEXP tol) {
+  if (!Rf_isReal(tol) || Rf_length(tol) != 1) Rf_error("'tol' must be a numeric scalar.");
+  return REAL_ELT(tol, 0);
+}
+
+void check_number(SEXP x) {
+  if (!Rf_isNumber(x)) Rf_error("Input must be a logical, numeric or complex vector.");
+}
+
+// The logical result of an element-wise test: empty without names for an
+// empty x, otherwise filled by fill(out) and given the names of x.
+template <class Fill>
+SEXP elementwise(SEXP x, Fill fill) {
+  R_xlen_t n = Rf_xlength(x);
+  SEXP result = PROTECT(Rf_allocVector(LGLSXP, n));
+  if (n > 0) {
+    fill(LOGICAL(result), n);
+    copy_names(x, result);
+  }
+  UNPROTECT(1);
+  return result;
+}
+
+}  // namespace
+
+extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
+  const bool odd = selector(odd_, "odd") != 0;
+  const int fallback = selector(keep_na, "keep_na") != 0 ? NA_LOGICAL : FALSE;
+  if (!Rf_isNumeric(x)) Rf_error("Input must be a logical or numeric vector.");
+
+  return elementwise(x, [&](int* out, R_xlen_t n) {
+    switch (TYPEOF(x)) {
+    case LGLSXP: {
+      // A logical NA has no parity and is never selected: keep_na plays no part.
+      const int wanted = odd ? TRUE : FALSE;
+      map_to_logical<LGLSXP>(x, n, out, [=](int v) { return int(v == wanted); });
+      break;
+    }
+    case INTSXP:
+      // The lowest two's-complement bit gives the parity of negatives too.
+      map_to_logical<INTSXP>(x, n, out, [=](int v) {
+        return v == NA_INTEGER ? fallback : int(((v & 1) != 0) == odd);
+      });
+      break;
+    case REALSXP:
+      // fmod is exact and keeps the sign of v: 0 for even, +-1 for odd, anything
+      // else for a number that is not whole. From 2^53 up every double is even.
+      map_to_logical<REALSXP>(x, n, out, [=](double v) {
+        if (!is_finite_bits(v)) return fallback;
+        double r = std::fmod(v, 2.0);
+        if (r == 0) return int(!odd);
+        if (r == 1 || r == -1) return int(odd);
+        return fallback;
+      });
+      break;
+    }
+  });
+}
+
+extern "C" SEXP C_is_integerish(SEXP x) {
+  if (!Rf_isNumber(x)) Rf_error("Input must be a logical or numeric vector.");
+  bool answer;
+  switch (TYPEOF(x)) {
+  case REALSXP: {
+    // Non-finite elements are skipped; a finite one is whole exactly when its
+    // fractional part is 0, whatever its magnitude.
+    R_xlen_t n = Rf_xlength(x);
+    answer = first_index<REALSXP>(x, n, [](double v) {
+               return is_finite_bits(v) && v != std::trunc(v);
+             }) == n;
+    break;
+  }
+  case CPLXSXP: answer = false; break;
+  default: answer = true; break;  // logical and integer
+  }
+  return Rf_ScalarLogical(answer);
+}
+
+// C_is_whole rejects on `d >= t` and C_is_wholenumber accepts on `t > d`.
+// The two agree for every numeric t; a NaN tolerance makes both comparisons
+// false, so C_is_whole then rejects nothing and C_is_wholenumber accepts
+// nothing. Keep the forms as written.
+
+extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
+  const double t = tolerance(tol);
+  check_number(x);
+  R_xlen_t n = Rf_xlength(x);
+  bool answer;
+  switch (TYPEOF(x)) {
+  case REALSXP:
+    answer = first_index<REALSXP>(x, n, [=](double v) {
+               return is_finite_bits(v) && whole_distance(v) >= t;
+             }) == n;
+    break;
+  case CPLXSXP:
+    answer = first_index<CPLXSXP>(x, n, [=](Rcomplex v) {
+               return is_finite_bits(v.r) && is_finite_bits(v.i) &&
+                      (whole_distance(v.r) >= t || whole_distance(v.i) >= t);
+             }) == n;
+    break;
+  default: answer = true; break;  // logical and integer
+  }
+  return Rf_ScalarLogical(answer);
+}
+
+extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
+  const double t = tolerance(tol);
+  check_number(x);
+  return elementwise(x, [&](int* out, R_xlen_t n) {
+    switch (TYPEOF(x)) {
+    case LGLSXP:
+      map_to_logical<LGLSXP>(x, n, out, [](int v) { return v == NA_LOGICAL ? NA_LOGICAL : TRUE; });
+      break;
+    case INTSXP:
+      map_to_logical<INTSXP>(x, n, out, [](int v) { return v == NA_INTEGER ? NA_LOGICAL : TRUE; });
+      break;
+    case REALSXP:
+      map_to_logical<REALSXP>(x, n, out, [=](double v) {
+        return is_finite_bits(v) ? int(t > whole_distance(v)) : NA_LOGICAL;
+      });
+      break;
+    case CPLXSXP:
+      map_to_logical<CPLXSXP>(x, n, out, [=](Rcomplex v) {
+        if (!is_finite_bits(v.r) || !is_finite_bits(v.i)) return NA_LOGICAL;
+        return int(t > whole_distance(v.r) && t > whole_distance(v.i));
+      });
+      break;
+    }
+  });
+}

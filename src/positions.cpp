@@ -1,0 +1,39 @@
+#include "kelvo.h"
+
+namespace kelvo {
+
+SEXP position_result(const int* slots, R_xlen_t count) {
+  SEXP result = PROTECT(Rf_allocVector(INTSXP, count));
+  if (count > 0) std::memcpy(INTEGER(result), slots, count * sizeof(int));
+  return result;
+}
+
+void names_at_positions(SEXP input, SEXP positions) {
+  SEXP names = Rf_getAttrib(input, R_NamesSymbol);
+  if (names == R_NilValue) return;
+  PROTECT(names);  // a pairlist's names are built afresh from its tags
+  R_xlen_t k = Rf_xlength(positions);
+  SEXP out = PROTECT(Rf_allocVector(STRSXP, k));
+  switch (TYPEOF(positions)) {
+  case INTSXP: {
+    const int* p = INTEGER_RO(positions);
+    for (R_xlen_t i = 0; i < k; ++i) SET_STRING_ELT(out, i, STRING_ELT(names, p[i] - 1));
+    break;
+  }
+  case REALSXP: {
+    const double* p = REAL_RO(positions);
+    for (R_xlen_t i = 0; i < k; ++i) {
+      R_xlen_t at = static_cast<R_xlen_t>(p[i]) - 1;
+      SET_STRING_ELT(out, i, STRING_ELT(names, at));
+    }
+    break;
+  }
+  default:
+    UNPROTECT(2);
+    Rf_error("Expected an integer or double index vector.");
+  }
+  Rf_setAttrib(positions, R_NamesSymbol, out);
+  UNPROTECT(2);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,104 @@
+#include "kelvo.h"
+
+using namespace kelvo;
+
+namespace {
+
+void check_character(SEXP x) {
+  if (TYPEOF(x) != STRSXP) Rf_error("Input must be a character vector");
+}
+
+// The position of a hit, or the integer 0 when first == n.
+SEXP position_or_zero(R_xlen_t first, R_xlen_t n) {
+  return first < n ? scalar_position(first + 1) : Rf_ScalarInteger(0);
+}
+
+// Blank: only tab, line feed, carriage return and space. Vertical tab, form
+// feed and every byte from 128 up (a no-break space included) are not.
+inline bool whitespace_byte(unsigned char c) {
+  return c <= 32 && (c == ' ' || c == '\t' || c == '\n' || c == '\r');
+}
+
+bool blank(SEXP s, bool empty_counts) {
+  if (s == NA_STRING) return false;
+  const unsigned char* c = reinterpret_cast<const unsigned char*>(R_CHAR(s));
+  if (*c == 0) return empty_counts;
+  while (whitespace_byte(*c)) ++c;
+  return *c == 0;
+}
+
+struct affix_kind {
+  bool suffix;
+  const char* type_message;
+  const char* length_message;
+  const char* na_message;
+};
+
+constexpr affix_kind prefix_kind{false, "Both 'x' and 'prefix' must be character vectors.",
+                                 "Prefix must be a character vector of length 1.",
+                                 "Prefix cannot be NA."};
+constexpr affix_kind suffix_kind{true, "Both 'x' and 'suffix' must be character vectors.",
+                                 "Suffix must be a character vector of length 1.",
+                                 "Suffix cannot be NA."};
+
+// Removes one leading (or trailing) copy of the affix from each element,
+// comparing the UTF-8 bytes of both. Unchanged elements are the very strings
+// of x; a trimmed one is a new string, marked as UTF-8 so that it keeps its
+// meaning whatever the session's native encoding. With nothing that could
+// change (x empty, affix empty), x itself comes back.
+SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
+  if (!Rf_isString(x) || !Rf_isString(affix)) Rf_error("%s", kind.type_message);
+  if (Rf_xlength(affix) != 1) Rf_error("%s", kind.length_message);
+  SEXP a = STRING_ELT(affix, 0);
+  if (a == NA_STRING) Rf_error("%s", kind.na_message);
+  R_xlen_t n = Rf_xlength(x);
+  if (n == 0 || LENGTH(a) == 0) return x;
+
+  const char* a_bytes = Rf_translateCharUTF8(a);
+  const int a_len = static_cast<int>(std::strlen(a_bytes));
+  SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP s = STRING_ELT(x, i);
+    SEXP out = s;
+    if (s != NA_STRING) {
+      // Translations live on R's transient stack; release each one so a long
+      // vector of non-UTF-8 strings does not pile them up.
+      const void* vmax = vmaxget();
+      const char* bytes = Rf_translateCharUTF8(s);
+      const int len = static_cast<int>(std::strlen(bytes));
+      if (a_len <= len) {
+        const char* tail = bytes + len - a_len;
+        if (!kind.suffix && std::strncmp(bytes, a_bytes, a_len) == 0)
+          out = Rf_mkCharLenCE(bytes + a_len, len - a_len, CE_UTF8);
+        else if (kind.suffix && std::strncmp(tail, a_bytes, a_len) == 0)
+          out = Rf_mkCharLenCE(bytes, len - a_len, CE_UTF8);
+      }
+      vmaxset(vmax);
+    }
+    SET_STRING_ELT(result, i, out);
+  }
+  UNPROTECT(1);
+  return result;
+}
+
+}  // namespace
+
+extern "C" SEXP C_anyZchar(SEXP x) {
+  check_character(x);
+  R_xlen_t n = Rf_xlength(x);
+  // NA_STRING holds the two bytes "NA", so it is never empty.
+  return position_or_zero(first_index<STRSXP>(x, n, [](SEXP s) { return LENGTH(s) == 0; }), n);
+}
+
+extern "C" SEXP C_anyWS(SEXP x, SEXP zchar) {
+  check_character(x);
+  if (TYPEOF(zchar) != LGLSXP || Rf_length(zchar) != 1 || LOGICAL_ELT(zchar, 0) == NA_LOGICAL)
+    Rf_error("'zchar' must be TRUE or FALSE");
+  const bool empty_counts = LOGICAL_ELT(zchar, 0) != 0;
+  R_xlen_t n = Rf_xlength(x);
+  return position_or_zero(first_index<STRSXP>(x, n, [=](SEXP s) { return blank(s, empty_counts); }), n);
+}
+
+extern "C" SEXP C_rm_prefix(SEXP x, SEXP prefix) { return remove_affix(x, prefix, prefix_kind); }
+
+extern "C" SEXP C_rm_suffix(SEXP x, SEXP suffix) { return remove_affix(x, suffix, suffix_kind); }
