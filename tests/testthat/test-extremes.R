@@ -1,0 +1,96 @@
+test_that("which_max_all and which_min_all follow the per-type rules", {
+  # x, positions of the maximum, positions of the minimum
+  cases <- list(
+    list(double(), integer(), integer()),
+    list(c(NA_integer_, NA), integer(), integer()),
+    list(c(a = NA, b = NA), integer(), integer()),
+    list(c(a = NaN, b = NA), integer(), integer()),
+    list(c(3, 1, 3), c(1L, 3L), 2L),
+    list(c(NA, 2L, 2L), 2:3, 2:3),
+    list(c(FALSE, NA, FALSE), c(1L, 3L), c(1L, 3L)),
+    list(c(TRUE, NA), 1L, 1L),
+    list(c(TRUE, FALSE, TRUE, NA), c(1L, 3L), 2L),
+    list(c(0, -0), 1:2, 1:2),
+    list(c(Inf, NaN, Inf), c(1L, 3L), c(1L, 3L)),
+    list(c(-Inf, NA), 1L, 1L),
+    list(c(NA, .Machine$integer.max), 2L, 2L),
+    list(c(NA, -.Machine$integer.max, 0L), 3L, 2L),
+    list(c(a = 1, b = 5, c = 5), c(b = 2L, c = 3L), c(a = 1L)),
+    list(c("10", "9", "x", "10"), c(1L, 4L), 2L),
+    list(factor(c("b", "a", "b"), levels = c("a", "b")), c(1L, 3L), 2L),
+    list(1:10, 10L, 1L),
+    list(10:1, 1L, 10L))
+  for (case in cases) {
+    x <- case[[1]]
+    label <- deparse(x)
+    expect_identical(suppressWarnings(which_max_all(x)), case[[2]], label = label)
+    expect_identical(suppressWarnings(which_min_all(x)), case[[3]], label = label)
+  }
+})
+
+test_that("which_max_last and which_min_last follow the per-type rules", {
+  # x, last position of the maximum, last position of the minimum
+  cases <- list(
+    list(double(), integer(), integer()),
+    list(c(a = NA_integer_, b = NA), integer(), integer()),
+    list(c(NA, NA), integer(), integer()),
+    list(c(a = NaN, b = NaN), integer(), integer()),
+    list(c(3, 1, 3), 3L, 2L),
+    list(c(1, 3, 1), 2L, 3L),
+    list(c(5L, NA, 5L), 3L, 3L),
+    list(c(1, NaN, 1), 3L, 3L),
+    list(c(0, -0), 2L, 2L),
+    list(c(-0, 0), 2L, 2L),
+    list(c(Inf, Inf), 2L, 2L),
+    list(c(-Inf, NaN), 1L, 1L),
+    list(c(TRUE, NA), 1L, 1L),
+    list(c(FALSE, TRUE, FALSE, NA), 2L, 3L),
+    list(c(TRUE, TRUE, NA), 2L, 2L),
+    list(c(NA, FALSE, NA), 2L, 2L),
+    list(c(NA, .Machine$integer.max, NA), 2L, 2L),
+    list(c(a = 1, b = 5, c = 5), c(c = 3L), c(a = 1L)),
+    list(setNames(c(2, 1, 2), c("x", NA, NA)), setNames(3L, NA), setNames(2L, NA)),
+    list(factor(c("b", "a", "b", "a")), 3L, 4L),
+    list(c("1", "3", "2"), 2L, 1L),
+    list(1:10, 10L, 1L))
+  for (case in cases) {
+    x <- case[[1]]
+    label <- deparse(x)
+    expect_identical(which_max_last(x), case[[2]], label = label)
+    expect_identical(which_min_last(x), case[[3]], label = label)
+  }
+})
+
+test_that("the direction flag reads its first element and NA means the maximum", {
+  x <- c(1, 5, 5, 1)
+  expect_identical(.Call(kelvo:::C_which_all_min_max, x, NA), 2:3)
+  expect_identical(.Call(kelvo:::C_which_last_min_max, x, NA), 3L)
+  expect_identical(.Call(kelvo:::C_which_all_min_max, x, c(0L, 1L)), c(1L, 4L))
+  expect_identical(.Call(kelvo:::C_which_last_min_max, x, 7L), 3L)
+  expect_error(.Call(kelvo:::C_which_all_min_max, x, logical()), "'max' must not be empty.", fixed = TRUE)
+  expect_error(.Call(kelvo:::C_which_last_min_max, x, NULL), "'max' must not be empty.", fixed = TRUE)
+  expect_error(.Call(kelvo:::C_which_last_min_max, x, 1), "INTEGER()", fixed = TRUE)
+})
+
+test_that("non-numeric input goes through R's coercion to double", {
+  expect_identical(which_max_all(list(1, 3, 3)), 2:3)
+  expect_error(which_max_all(list(1, "a", 1:2)), "coerced")
+  expect_error(which_max_last(sum), "cannot coerce")
+  expect_identical(which_max_all(NULL), integer())
+  expect_identical(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), c(b = 2L))
+})
+
+test_that("the extreme positions agree with base R on generated vectors", {
+  set.seed(6)
+  last <- function(w) if (length(w)) w[length(w)] else integer()
+  for (i in 1:600) {
+    x <- gen_vector(sample(c("logical", "integer", "double"), 1))
+    if (is.double(x) && length(x)) x[sample(length(x), 1)] <- sample(c(0, -0), 1)
+    for (fun in c("max", "min")) {
+      v <- suppressWarnings(get(fun)(x, na.rm = TRUE))
+      all_pos <- which_base(!is.na(x) & x == v)
+      expect_identical(if (fun == "max") which_max_all(x) else which_min_all(x), all_pos)
+      expect_identical(if (fun == "max") which_max_last(x) else which_min_last(x), last(all_pos))
+    }
+  }
+})

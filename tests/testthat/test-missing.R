@@ -1,0 +1,106 @@
+test_that("which_na finds the missing elements of each atomic type", {
+  cases <- list(
+    list(c(1, NA, NaN, Inf, -Inf), c(2L, 3L)),
+    list(c(a = NA, b = TRUE, c = NA), c(a = 1L, c = 3L)),
+    list(c("NA", NA), 2L),
+    list(c(5L, NA, 7L), 2L),
+    list(complex(real = c(1, 1, NA), imaginary = c(NaN, Inf, 0)), c(1L, 3L)),
+    list(c(a = 1L, b = 2L), integer()),
+    list(logical(), integer()),
+    list(c(a = NA_real_, b = 1), c(a = 1L)))
+  for (case in cases) expect_identical(which_na(case[[1]]), case[[2]])
+})
+
+test_that("which_na names positions after x, keeping NA and empty names", {
+  x <- c(1, NA, 3, 4, NA)
+  names(x) <- c("a", NA, "c", "d", "")
+  expect_identical(which_na(x), setNames(c(2L, 5L), c(NA, "")))
+  expect_null(names(which_na(c(a = 1, b = 2))))
+})
+
+test_that("which_na applies the list element rule", {
+  x <- list(NA, 1:2, NULL, "a", NA_character_, c(NA, NA))
+  expect_identical(which_na(x), c(1L, 5L))
+  expect_identical(which_na(list(x = NA, y = 2)), c(x = 1L))
+  expect_identical(which_na(list(factor(NA), as.Date(NA), NA_complex_, quote(a), sum)), 1:3)
+  expect_identical(which_na(list(raw(0), list(1, 2), NA)), 3L)
+  expect_error(which_na(list(NA, list(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
+  expect_error(which_na(list(as.raw(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
+})
+
+test_that("which_na takes data frames as lists of columns, and pairlists", {
+  expect_identical(which_na(data.frame(a = NA, b = 1, c = "x", d = NA_character_)), c(a = 1L, d = 4L))
+  expect_identical(which_na(data.frame(a = c(NA, NA), b = 1:2)), integer())
+  expect_identical(which_na(pairlist(a = NA, 2)), c(a = 1L))
+  expect_identical(which_na(pairlist(1, NA, NA_real_)), c(2L, 3L))
+})
+
+test_that("which_na refuses what is not a vector or list", {
+  for (x in list(NULL, factor(c("a", NA)), raw(2), raw(0), expression(1), sum, quote(a), new.env()))
+    expect_error(which_na(x), "Input must be a numeric, character, logical, or list.", fixed = TRUE)
+})
+
+test_that("which_na agrees with which(is.na(x)) on generated vectors", {
+  set.seed(20261215)
+  for (i in 1:400) {
+    x <- gen_vector(sample(atomic_kinds, 1))
+    expect_identical(which_na(x), which_base(is.na(x)))
+  }
+})
+
+test_that("first_nonfinite gives the first non-finite position, or 0", {
+  cases <- list(
+    list(c(1, 2, Inf, NA), 3L), list(c(1, 2, 3), 0L), list(double(), 0L),
+    list(c(5L, NA), 2L), list(c(TRUE, NA), 2L), list(complex(real = 1, imaginary = Inf), 1L),
+    list(complex(real = c(1, NaN), imaginary = 0), 2L),
+    list(c("1", "a"), 1L), list(NA_character_, 1L), list(character(), 0L),
+    list(as.raw(1:3), 1L), list(raw(), 0L), list(factor(c("a", "b", NA)), 3L))
+  for (case in cases) expect_identical(first_nonfinite(case[[1]]), case[[2]])
+})
+
+test_that("first_nonfinite and is_nonfinite refuse other types, naming them", {
+  expect_error(first_nonfinite(NULL), "default method not implemented for type 'NULL'", fixed = TRUE)
+  expect_error(first_nonfinite(list(1)), "default method not implemented for type 'list'", fixed = TRUE)
+  expect_error(is_nonfinite(list(1)), "default method not implemented for type 'list'", fixed = TRUE)
+  expect_error(is_nonfinite(expression(1)), "default method not implemented for type 'expression'", fixed = TRUE)
+  expect_error(is_nonfinite(pairlist(1)), "default method not implemented for type 'pairlist'", fixed = TRUE)
+  expect_error(is_nonfinite(sum), "default method not implemented for type 'builtin'", fixed = TRUE)
+})
+
+test_that("is_nonfinite flags per element and keeps names, dim and dimnames only", {
+  expect_identical(is_nonfinite(c(a = 1, b = Inf, c = NA, d = NaN)), c(a = FALSE, b = TRUE, c = TRUE, d = TRUE))
+  expect_identical(is_nonfinite(c("1", NA)), c(TRUE, TRUE))
+  expect_identical(is_nonfinite(as.raw(0:2)), rep(TRUE, 3))
+  expect_identical(is_nonfinite(NULL), logical())
+  m <- matrix(c(1, NA, Inf, 4), 2, dimnames = list(c("r1", "r2"), c("c1", "c2")))
+  expect_identical(is_nonfinite(m), matrix(c(FALSE, TRUE, TRUE, FALSE), 2, dimnames = dimnames(m)))
+  m2 <- matrix(1:4, 2)
+  attr(m2, "names") <- letters[1:4]
+  expect_identical(attributes(is_nonfinite(m2)), list(dim = c(2L, 2L)))
+  f <- factor(c(x = "a", y = NA))
+  expect_identical(is_nonfinite(f), c(x = FALSE, y = TRUE))
+})
+
+test_that("is_nonfinite matches !is.finite(x), attributes included, and first_nonfinite its first TRUE", {
+  set.seed(1)
+  for (i in 1:400) {
+    kind <- sample(c("logical", "integer", "double", "complex"), 1)
+    x <- gen_vector(kind)
+    if (runif(1) < 0.3 && length(x) %% 2 == 0 && length(x) > 0) {
+      dim(x) <- c(2L, length(x) / 2L)
+      if (runif(1) < 0.5) dimnames(x) <- list(c("a", "b"), NULL)
+    }
+    expected <- !is.finite(x)
+    expect_identical(is_nonfinite(x), expected)
+    first <- match(TRUE, expected, nomatch = 0L)
+    expect_identical(first_nonfinite(x), first)
+  }
+})
+
+test_that("compact sequences are answered as they are", {
+  x <- 1:1e6
+  expect_identical(which_na(x), integer())
+  expect_identical(first_nonfinite(x), 0L)
+  expect_identical(is_nonfinite(seq(0.5, 10.5)), rep(FALSE, 11))
+  expect_identical(which_na(as.character(c(1:3, NA))), 4L)
+})

@@ -1,0 +1,149 @@
+test_that("is_even and is_odd follow the parity table", {
+  # element, even?, odd?  (fallback: NA when keep_na, FALSE otherwise)
+  fb <- "fallback"
+  table <- list(
+    list(FALSE, TRUE, FALSE), list(TRUE, FALSE, TRUE), list(NA, FALSE, FALSE),
+    list(0L, TRUE, FALSE), list(-2L, TRUE, FALSE), list(-3L, FALSE, TRUE), list(1L, FALSE, TRUE),
+    list(.Machine$integer.max, FALSE, TRUE), list(-.Machine$integer.max, FALSE, TRUE),
+    list(NA_integer_, fb, fb),
+    list(-4, TRUE, FALSE), list(0, TRUE, FALSE), list(-0, TRUE, FALSE), list(1e300, TRUE, FALSE),
+    list(-1e300, TRUE, FALSE), list(2^53, TRUE, FALSE), list(2^53 + 2, TRUE, FALSE),
+    list(-3, FALSE, TRUE), list(1, FALSE, TRUE), list(2^53 - 1, FALSE, TRUE),
+    list(2.5, fb, fb), list(-0.25, fb, fb), list(0.5, fb, fb), list(5e-324, fb, fb),
+    list(NaN, fb, fb), list(NA_real_, fb, fb), list(Inf, fb, fb), list(-Inf, fb, fb))
+  for (row in table) {
+    for (keep_na in c(TRUE, FALSE)) {
+      want <- lapply(row[2:3], function(v) if (identical(v, fb)) (if (keep_na) NA else FALSE) else v)
+      expect_identical(is_even(row[[1]], keep_na), want[[1]], label = paste("is_even", deparse(row[[1]]), keep_na))
+      expect_identical(is_odd(row[[1]], keep_na), want[[2]], label = paste("is_odd", deparse(row[[1]]), keep_na))
+    }
+  }
+})
+
+test_that("parity keeps names only, and empty input gives an unnamed empty result", {
+  expect_identical(is_even(c(a = 2, b = 3)), c(a = TRUE, b = FALSE))
+  expect_identical(is_odd(matrix(1:4, 2, dimnames = list(c("a", "b"), NULL))), c(TRUE, FALSE, TRUE, FALSE))
+  expect_identical(is_even(setNames(integer(), character())), logical())
+  expect_identical(is_odd(1:6), rep(c(TRUE, FALSE), 3))
+})
+
+test_that("the parity selectors read their first element, NA counting as set", {
+  call <- function(x, odd, keep_na) .Call(kelvo:::C_is_even_odd, x, odd, keep_na)
+  expect_identical(call(c(3, 2.5), NA, FALSE), c(TRUE, FALSE))
+  expect_identical(call(c(3, 2.5), 0L, NA), c(FALSE, NA))
+  expect_identical(call(c(3, 2.5), c(TRUE, FALSE), c(0L, 1L)), c(TRUE, FALSE))
+  expect_identical(call(c(3, 2.5), 2L, -1L), c(TRUE, NA))
+})
+
+test_that("parity refuses bad input and bad selectors, selectors first", {
+  call <- function(x, odd = TRUE, keep_na = TRUE) .Call(kelvo:::C_is_even_odd, x, odd, keep_na)
+  for (x in list(factor("a"), 1i, "1", list(1), NULL, character()))
+    expect_error(call(x), "Input must be a logical or numeric vector.", fixed = TRUE)
+  expect_error(call(1, logical()), "'odd' must not be empty.", fixed = TRUE)
+  expect_error(call(1, TRUE, integer()), "'keep_na' must not be empty.", fixed = TRUE)
+  expect_error(call(1, 1), "'odd' must be a logical or integer vector.", fixed = TRUE)
+  expect_error(call(1, TRUE, "yes"), "'keep_na' must be a logical or integer vector.", fixed = TRUE)
+  expect_error(call("a", NULL), "'odd' must be a logical or integer vector.", fixed = TRUE)
+  expect_error(is_even(1, keep_na = NA), "'keep_na' must be TRUE or FALSE.", fixed = TRUE)
+  expect_error(is_odd(1, keep_na = c(TRUE, FALSE)), "'keep_na' must be TRUE or FALSE.", fixed = TRUE)
+})
+
+test_that("parity agrees with x %% 2 on generated numbers", {
+  set.seed(3)
+  for (i in 1:300) {
+    x <- if (runif(1) < 0.5) gen_double(50) else gen_integer(50)
+    whole <- is.finite(x) & x == trunc(x)
+    for (keep_na in c(TRUE, FALSE)) {
+      fallback <- if (keep_na) NA else FALSE
+      # R warns of lost accuracy for %% beyond 2^53; those values are even anyway.
+      even <- suppressWarnings(x %% 2 == 0)
+      expect_identical(is_even(x, keep_na), ifelse(whole, even, fallback))
+      expect_identical(is_odd(x, keep_na), ifelse(whole, !even, fallback))
+    }
+  }
+})
+
+test_that("is_integerish answers for the whole vector", {
+  cases <- list(
+    list(c(1, 2, NA, Inf, -Inf, NaN), TRUE), list(c(1, 2.5, 3), FALSE), list(1 + 2^-52, FALSE),
+    list(-0, TRUE), list(double(), TRUE), list(c(NA_real_, NA_real_), TRUE),
+    list(c(1e10, 1e300), TRUE), list(c(1L, NA), TRUE), list(logical(), TRUE), list(NA, TRUE),
+    list(1 + 0i, FALSE), list(complex(), FALSE), list(c(a = 1.5), FALSE), list(c(a = 1), TRUE),
+    list(1:1e6, TRUE), list(seq(0.5, 10.5), FALSE))
+  for (case in cases) expect_identical(is_integerish(case[[1]]), case[[2]], label = deparse(case[[1]]))
+  for (x in list(factor("a"), "1", list(1), NULL, character(), raw(1)))
+    expect_error(is_integerish(x), "Input must be a logical or numeric vector.", fixed = TRUE)
+})
+
+test_that("is_integerish agrees with base R on generated doubles", {
+  set.seed(4)
+  for (i in 1:300) {
+    x <- gen_double(sample(0:8, 1))
+    expect_identical(is_integerish(x), all(x[is.finite(x)] == trunc(x[is.finite(x)])))
+  }
+})
+
+test_that("is_whole and is_wholenumber follow the tolerance rules", {
+  # x, tol, is_whole, is_wholenumber
+  cases <- list(
+    list(c(1, 2, 3), 1e-8, TRUE, c(TRUE, TRUE, TRUE)),
+    list(c(1, 2, 3), 0, FALSE, c(FALSE, FALSE, FALSE)),
+    list(c(1, 2, 3), -1, FALSE, c(FALSE, FALSE, FALSE)),
+    list(1.5, 0.5, FALSE, FALSE),
+    list(1.5, 0.50000001, TRUE, TRUE),
+    list(1 + 1e-9, 1e-8, TRUE, TRUE),
+    list(1 + 1e-9, 1e-10, FALSE, FALSE),
+    list(c(1, NA, Inf, NaN), 1e-8, TRUE, c(TRUE, NA, NA, NA)),
+    list(c(TRUE, NA), 0, TRUE, c(TRUE, NA)),
+    list(c(1L, NA), -1, TRUE, c(TRUE, NA)),
+    list(c(1L, NA), NaN, TRUE, c(TRUE, NA)),
+    list(complex(real = 1, imaginary = 0.5), 1e-8, FALSE, FALSE),
+    list(complex(real = 1.5, imaginary = 0), 1e-8, FALSE, FALSE),
+    list(complex(real = 2, imaginary = -3), 1e-8, TRUE, TRUE),
+    list(complex(real = NaN, imaginary = 0.5), 1e-8, TRUE, NA),
+    list(complex(real = 1, imaginary = Inf), 1e-8, TRUE, NA),
+    list(0.5, NaN, TRUE, FALSE),
+    list(0.5, NA_real_, TRUE, FALSE),
+    list(c(2, NA), NaN, TRUE, c(FALSE, NA)),
+    list(c(0.4, 7.5), Inf, TRUE, c(TRUE, TRUE)),
+    list(c(0, 7), -Inf, FALSE, c(FALSE, FALSE)),
+    list(1e300, 1e-8, TRUE, TRUE),
+    list(2^52 - 0.5, 0.5, FALSE, FALSE),
+    list(2^52 + 1, 1e-8, TRUE, TRUE),
+    list(double(), 1e-8, TRUE, logical()))
+  for (case in cases) {
+    label <- paste(deparse(case[[1]]), case[[2]])
+    expect_identical(is_whole(case[[1]], case[[2]]), case[[3]], label = label)
+    expect_identical(is_wholenumber(case[[1]], case[[2]]), case[[4]], label = label)
+  }
+})
+
+test_that("is_wholenumber keeps names only; is_whole never has attributes", {
+  expect_identical(is_wholenumber(c(a = 1, b = 1.5)), c(a = TRUE, b = FALSE))
+  expect_identical(is_wholenumber(matrix(c(1, 2), 1, dimnames = list("r", c("a", "b")))), c(TRUE, TRUE))
+  expect_identical(is_wholenumber(setNames(double(), character())), logical())
+  expect_identical(is_whole(c(a = 1)), TRUE)
+})
+
+test_that("the whole-number tests check tol before x", {
+  for (tol in list(1L, TRUE, c(0.1, 0.2), double(), "a", NULL)) {
+    expect_error(is_whole(1, tol), "'tol' must be a numeric scalar.", fixed = TRUE)
+    expect_error(is_wholenumber("a", tol), "'tol' must be a numeric scalar.", fixed = TRUE)
+  }
+  for (x in list("a", factor("a"), list(1), NULL, raw(1))) {
+    expect_error(is_whole(x), "Input must be a logical, numeric or complex vector.", fixed = TRUE)
+    expect_error(is_wholenumber(x), "Input must be a logical, numeric or complex vector.", fixed = TRUE)
+  }
+})
+
+test_that("the whole-number tests agree with abs(x - round(x)) < tol on generated doubles", {
+  set.seed(5)
+  for (i in 1:300) {
+    x <- gen_double(sample(0:30, 1)) + sample(c(0, 1e-9, 1e-7, 0.3), 1)
+    tol <- sample(c(1e-8, 1e-6, 0.25, 0.5, 0, -1, Inf), 1)
+    fin <- is.finite(x)
+    expected <- ifelse(fin, abs(x - round(x)) < tol, NA)
+    expect_identical(is_wholenumber(x, tol), expected)
+    expect_identical(is_whole(x, tol), !any(expected %in% FALSE))
+  }
+})

@@ -1,0 +1,131 @@
+latin1 <- function(s) {
+  out <- iconv(s, "UTF-8", "latin1")
+  Encoding(out) <- "latin1"
+  out
+}
+
+test_that("first_empty and first_blank find the first hit, or 0", {
+  cases <- list(
+    # x, first_empty, first_blank(empty = FALSE), first_blank(empty = TRUE)
+    list(character(), 0L, 0L, 0L),
+    list(c("a", "", ""), 2L, 0L, 2L),
+    list(c(NA, ""), 2L, 0L, 2L),
+    list(c(NA_character_, NA), 0L, 0L, 0L),
+    list(c("a", " \t"), 0L, 2L, 2L),
+    list(c("", " "), 1L, 2L, 1L),
+    list("\r\n", 0L, 1L, 1L),
+    list(c("\v", "\f", "\u00a0", latin1("\u00a0"), " a", "a "), 0L, 0L, 0L),
+    list(c(x = "a", y = " "), 0L, 2L, 2L))
+  for (case in cases) {
+    label <- deparse(case[[1]])
+    expect_identical(first_empty(case[[1]]), case[[2]], label = label)
+    expect_identical(first_blank(case[[1]]), case[[3]], label = label)
+    expect_identical(first_blank(case[[1]], empty = TRUE), case[[4]], label = label)
+  }
+  expect_identical(first_blank(as.character(c(1:1000, NA))), 0L)
+})
+
+test_that("the string scans refuse non-character input and a bad zchar, in that order", {
+  for (x in list(NULL, factor("a"), list("a"), 1L))
+    expect_error(first_empty(x), "Input must be a character vector", fixed = TRUE)
+  expect_error(first_blank(1, empty = NA), "Input must be a character vector", fixed = TRUE)
+  for (zchar in list(NA, c(TRUE, FALSE), logical(), 1L, 0, "TRUE"))
+    expect_error(first_blank("a", zchar), "'zchar' must be TRUE or FALSE", fixed = TRUE)
+})
+
+test_that("first_blank agrees with grepl on generated strings", {
+  set.seed(8)
+  pool <- c(" ", "\t", "\n", "\r", "\v", "a", "\u00e9", "", "\u00a0")
+  for (i in 1:400) {
+    n <- sample(0:8, 1)
+    x <- vapply(seq_len(n), function(k) paste(sample(pool, sample(0:3, 1), TRUE), collapse = ""), "")
+    x[runif(n) < 0.1] <- NA
+    for (empty in c(FALSE, TRUE)) {
+      hit <- !is.na(x) & grepl("^[\t\n\r ]*$", x, useBytes = TRUE) & (empty | nzchar(x))
+      expect_identical(first_blank(x, empty), match(TRUE, hit, nomatch = 0L))
+    }
+    expect_identical(first_empty(x), match(TRUE, !is.na(x) & !nzchar(x), nomatch = 0L))
+  }
+})
+
+test_that("rm_prefix and rm_suffix remove one copy of the affix", {
+  expect_identical(rm_prefix(c("aab", "a", "ba", "", NA, "ABC"), "a"), c("ab", "", "ba", "", NA, "ABC"))
+  expect_identical(rm_suffix(c("abb", "b", "bab", "", NA, "ABC"), "b"), c("ab", "", "ba", "", NA, "ABC"))
+  expect_identical(rm_prefix("pre_pre_x", "pre_"), "pre_x")
+  expect_identical(rm_suffix("x.csv.csv", ".csv"), "x.csv")
+  expect_identical(rm_prefix(c("ab", "a"), "abc"), c("ab", "a"))
+})
+
+test_that("the trims return x itself when nothing can change, and drop attributes otherwise", {
+  x <- c(a = "ax", b = "y")
+  expect_identical(rm_prefix(x, ""), x)
+  expect_identical(rm_suffix(x, ""), x)
+  e <- setNames(character(), character())
+  expect_identical(rm_prefix(e, "a"), e)
+  expect_identical(rm_prefix(x, "a"), c("x", "y"))
+  expect_identical(rm_suffix(x, "z"), c("ax", "y"))
+  m <- matrix(c("ab", "cd"), 1, dimnames = list("r", c("p", "q")))
+  expect_identical(rm_prefix(m, "c"), c("ab", "d"))
+})
+
+test_that("the trims check their arguments in order", {
+  for (fn in c("prefix", "suffix")) {
+    f <- get(paste0("rm_", fn))
+    cap <- paste0(toupper(substr(fn, 1, 1)), substr(fn, 2, nchar(fn)))
+    type_msg <- sprintf("Both 'x' and '%s' must be character vectors.", fn)
+    for (bad in list(list(1L, "a"), list(list("a"), "a"), list(NULL, "a"), list("a", 1), list(1, NA)))
+      expect_error(f(bad[[1]], bad[[2]]), type_msg, fixed = TRUE)
+    for (affix in list(character(), c("a", "b")))
+      expect_error(f("a", affix), sprintf("%s must be a character vector of length 1.", cap), fixed = TRUE)
+    expect_error(f("a", NA_character_), sprintf("%s cannot be NA.", cap), fixed = TRUE)
+    expect_error(f(character(), NA_character_), sprintf("%s cannot be NA.", cap), fixed = TRUE)
+  }
+})
+
+test_that("the trims compare UTF-8 bytes, whatever the encodings", {
+  x <- c(latin1("\u00e9t\u00e9"), "\u00e9t\u00e9", "\u00e9", "ete")
+  expect_identical(rm_prefix(x, "\u00e9"), c("t\u00e9", "t\u00e9", "", "ete"))
+  expect_identical(rm_suffix(x, latin1("\u00e9")), c("\u00e9t", "\u00e9t", "", "ete"))
+  expect_identical(rm_prefix("\u65e5\u672c\u8a9e", "\u65e5"), "\u672c\u8a9e")
+  expect_identical(Encoding(rm_prefix("a\u00e9", "a")), "UTF-8")
+  bytes <- "caf\xe9"
+  Encoding(bytes) <- "bytes"
+  expect_error(rm_prefix(bytes, "c"), "bytes")
+  ascii_bytes <- "cafe"
+  expect_identical(rm_prefix(c(ascii_bytes, "x"), "ca"), c("fe", "x"))
+})
+
+test_that("unchanged elements are the strings of x, and trimmed text survives a C locale", {
+  x <- c(latin1("\u00e9t\u00e9"), "b")
+  expect_identical(Encoding(rm_prefix(x, "z")), c("latin1", "unknown"))
+  old <- Sys.getlocale("LC_CTYPE")
+  on.exit(Sys.setlocale("LC_CTYPE", old), add = TRUE)
+  suppressWarnings(Sys.setlocale("LC_CTYPE", "C"))
+  out <- rm_prefix(c(latin1("\u00e9t\u00e9"), "\u00e9t\u00e9!"), "\u00e9")
+  expect_identical(Encoding(out), c("UTF-8", "UTF-8"))
+  expect_identical(charToRaw(out[1]), charToRaw(enc2utf8("t\u00e9")))
+  expect_identical(charToRaw(out[2]), charToRaw(enc2utf8("t\u00e9!")))
+  out <- rm_suffix(latin1("\u00e9t\u00e9s"), "s")
+  expect_identical(Encoding(out), "UTF-8")
+  expect_identical(charToRaw(out), charToRaw(enc2utf8("\u00e9t\u00e9")))
+})
+
+test_that("the trims agree with startsWith/endsWith and substring on generated strings", {
+  set.seed(9)
+  pool <- c("a", "b", "\u00e9", "\u65e5", " ")
+  gen <- function(n) vapply(seq_len(n), function(k) paste(sample(pool, sample(0:4, 1), TRUE), collapse = ""), "")
+  for (i in 1:400) {
+    x <- gen(sample(1:10, 1))
+    x[runif(length(x)) < 0.1] <- NA
+    affix <- gen(1)
+    if (!nzchar(affix)) next
+    pre <- !is.na(x) & startsWith(x, affix)
+    want <- x
+    want[pre] <- substring(x[pre], nchar(affix) + 1)
+    expect_identical(rm_prefix(x, affix), want)
+    suf <- !is.na(x) & endsWith(x, affix)
+    want <- x
+    want[suf] <- substring(x[suf], 1, nchar(x[suf]) - nchar(affix))
+    expect_identical(rm_suffix(x, affix), want)
+  }
+})

@@ -1,0 +1,17 @@
+# A short tour of kelvo, run after installing it.
+library(kelvo)
+
+x <- c(a = 1, b = NA, c = Inf, d = 4, e = NaN, f = 4)
+cat("x:\n"); print(x)
+cat("\nwhich_na(x):\n"); print(which_na(x))
+cat("\nfirst_nonfinite(x):\n"); print(first_nonfinite(x))
+cat("\nis_nonfinite(x):\n"); print(is_nonfinite(x))
+cat("\nis_even(x):\n"); print(is_even(x))
+cat("\nwhich_max_all(c(3, 1, 3)) / which_max_last(c(3, 1, 3)):\n")
+print(which_max_all(c(3, 1, 3))); print(which_max_last(c(3, 1, 3)))
+cat("\nis_whole(c(1, 2 + 1e-10)):\n"); print(is_whole(c(1, 2 + 1e-10)))
+cat("\nrepeats(c(3, 1, 3, 2, 1)):\n"); print(repeats(c(3, 1, 3, 2, 1)))
+cat("\nfirst_blank(c(\"a\", \" \\t\")):\n"); print(first_blank(c("a", " \t")))
+cat("\nrm_prefix(c(\"pre_a\", \"b\"), \"pre_\"):\n"); print(rm_prefix(c("pre_a", "b"), "pre_"))
+cat("\nwhich_na(1:1e9) answers without expanding the sequence:\n")
+print(system.time(print(which_na(1:1e9)))[["elapsed"]])
