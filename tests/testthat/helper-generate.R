@@ -52,3 +52,9 @@ which_base <- function(flags) {
   if (!length(w)) names(w) <- NULL
   w
 }
+
+# Compares kelvo with an independent base R answer on every input at once:
+# one expectation, whose diff names the inputs that disagree.
+expect_agrees <- function(inputs, ours, oracle) {
+  expect_identical(lapply(inputs, ours), lapply(inputs, oracle))
+}

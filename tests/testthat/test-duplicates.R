@@ -67,15 +67,18 @@ test_that("flags, positions and elements agree with duplicated() on generated ve
   set.seed(7)
   gen_list <- function(n) lapply(sample(0:3, n, TRUE), function(k) if (k) seq_len(k) else NULL)
   gen_raw <- function(n) as.raw(sample(0:3, n, TRUE))
-  for (i in 1:500) {
+  inputs <- replicate(1500, simplify = FALSE, {
     kind <- sample(c(atomic_kinds, "list", "raw"), 1)
     x <- switch(kind, list = gen_list(sample(0:10, 1)), raw = gen_raw(sample(0:10, 1)), gen_vector(kind, 12))
     if (runif(1) < 0.3 && length(x)) names(x) <- gen_names(length(x))
+    x
+  })
+  base_flags <- function(x) {
     flags <- base_repeated(x)
     names(flags) <- names(x)
-    if (!length(x)) flags <- logical()
-    expect_identical(is_repeated(x), flags)
-    expect_identical(which_repeated(x), which_base(flags))
-    expect_identical(repeats(x), base_repeats(x))
+    if (length(x)) flags else logical()
   }
+  expect_agrees(inputs, is_repeated, base_flags)
+  expect_agrees(inputs, which_repeated, function(x) which_base(base_flags(x)))
+  expect_agrees(inputs, repeats, base_repeats)
 })

@@ -82,15 +82,16 @@ test_that("non-numeric input goes through R's coercion to double", {
 
 test_that("the extreme positions agree with base R on generated vectors", {
   set.seed(6)
-  last <- function(w) if (length(w)) w[length(w)] else integer()
-  for (i in 1:600) {
+  inputs <- replicate(1500, simplify = FALSE, {
     x <- gen_vector(sample(c("logical", "integer", "double"), 1))
     if (is.double(x) && length(x)) x[sample(length(x), 1)] <- sample(c(0, -0), 1)
-    for (fun in c("max", "min")) {
-      v <- suppressWarnings(get(fun)(x, na.rm = TRUE))
-      all_pos <- which_base(!is.na(x) & x == v)
-      expect_identical(if (fun == "max") which_max_all(x) else which_min_all(x), all_pos)
-      expect_identical(if (fun == "max") which_max_last(x) else which_min_last(x), last(all_pos))
-    }
-  }
+    x
+  })
+  # max() and min() warn on an all-NA vector and give -Inf or Inf, which match nothing.
+  base_all <- function(x, extreme) which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
+  last <- function(w) if (length(w)) w[length(w)] else integer()
+  expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
+  expect_agrees(inputs, which_min_all, function(x) base_all(x, min))
+  expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
+  expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
 })

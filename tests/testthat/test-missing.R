@@ -42,10 +42,8 @@ test_that("which_na refuses what is not a vector or list", {
 
 test_that("which_na agrees with which(is.na(x)) on generated vectors", {
   set.seed(20261215)
-  for (i in 1:400) {
-    x <- gen_vector(sample(atomic_kinds, 1))
-    expect_identical(which_na(x), which_base(is.na(x)))
-  }
+  inputs <- replicate(1000, gen_vector(sample(atomic_kinds, 1)), simplify = FALSE)
+  expect_agrees(inputs, which_na, function(x) which_base(is.na(x)))
 })
 
 test_that("first_nonfinite gives the first non-finite position, or 0", {
@@ -83,18 +81,16 @@ test_that("is_nonfinite flags per element and keeps names, dim and dimnames only
 
 test_that("is_nonfinite matches !is.finite(x), attributes included, and first_nonfinite its first TRUE", {
   set.seed(1)
-  for (i in 1:400) {
-    kind <- sample(c("logical", "integer", "double", "complex"), 1)
-    x <- gen_vector(kind)
+  inputs <- replicate(1000, simplify = FALSE, {
+    x <- gen_vector(sample(c("logical", "integer", "double", "complex"), 1))
     if (runif(1) < 0.3 && length(x) %% 2 == 0 && length(x) > 0) {
       dim(x) <- c(2L, length(x) / 2L)
       if (runif(1) < 0.5) dimnames(x) <- list(c("a", "b"), NULL)
     }
-    expected <- !is.finite(x)
-    expect_identical(is_nonfinite(x), expected)
-    first <- match(TRUE, expected, nomatch = 0L)
-    expect_identical(first_nonfinite(x), first)
-  }
+    x
+  })
+  expect_agrees(inputs, is_nonfinite, function(x) !is.finite(x))
+  expect_agrees(inputs, first_nonfinite, function(x) match(TRUE, !is.finite(x), nomatch = 0L))
 })
 
 test_that("compact sequences are answered as they are", {

@@ -50,16 +50,17 @@ test_that("parity refuses bad input and bad selectors, selectors first", {
 
 test_that("parity agrees with x %% 2 on generated numbers", {
   set.seed(3)
-  for (i in 1:300) {
-    x <- if (runif(1) < 0.5) gen_double(50) else gen_integer(50)
-    whole <- is.finite(x) & x == trunc(x)
-    for (keep_na in c(TRUE, FALSE)) {
-      fallback <- if (keep_na) NA else FALSE
+  inputs <- replicate(1000, if (runif(1) < 0.5) gen_double(50) else gen_integer(50), simplify = FALSE)
+  for (keep_na in c(TRUE, FALSE)) {
+    fallback <- if (keep_na) NA else FALSE
+    base_parity <- function(x, odd) {
+      whole <- is.finite(x) & x == trunc(x)
       # R warns of lost accuracy for %% beyond 2^53; those values are even anyway.
       even <- suppressWarnings(x %% 2 == 0)
-      expect_identical(is_even(x, keep_na), ifelse(whole, even, fallback))
-      expect_identical(is_odd(x, keep_na), ifelse(whole, !even, fallback))
+      ifelse(whole, if (odd) !even else even, fallback)
     }
+    expect_agrees(inputs, function(x) is_even(x, keep_na), function(x) base_parity(x, FALSE))
+    expect_agrees(inputs, function(x) is_odd(x, keep_na), function(x) base_parity(x, TRUE))
   }
 })
 
@@ -77,10 +78,8 @@ test_that("is_integerish answers for the whole vector", {
 
 test_that("is_integerish agrees with base R on generated doubles", {
   set.seed(4)
-  for (i in 1:300) {
-    x <- gen_double(sample(0:8, 1))
-    expect_identical(is_integerish(x), all(x[is.finite(x)] == trunc(x[is.finite(x)])))
-  }
+  inputs <- replicate(1000, gen_double(sample(0:8, 1)), simplify = FALSE)
+  expect_agrees(inputs, is_integerish, function(x) all(x[is.finite(x)] == trunc(x[is.finite(x)])))
 })
 
 test_that("is_whole and is_wholenumber follow the tolerance rules", {
@@ -138,12 +137,10 @@ test_that("the whole-number tests check tol before x", {
 
 test_that("the whole-number tests agree with abs(x - round(x)) < tol on generated doubles", {
   set.seed(5)
-  for (i in 1:300) {
-    x <- gen_double(sample(0:30, 1)) + sample(c(0, 1e-9, 1e-7, 0.3), 1)
-    tol <- sample(c(1e-8, 1e-6, 0.25, 0.5, 0, -1, Inf), 1)
-    fin <- is.finite(x)
-    expected <- ifelse(fin, abs(x - round(x)) < tol, NA)
-    expect_identical(is_wholenumber(x, tol), expected)
-    expect_identical(is_whole(x, tol), !any(expected %in% FALSE))
-  }
+  inputs <- replicate(1000, simplify = FALSE, list(
+    x = gen_double(sample(0:30, 1)) + sample(c(0, 1e-9, 1e-7, 0.3), 1),
+    tol = sample(c(1e-8, 1e-6, 0.25, 0.5, 0, -1, Inf), 1)))
+  base_whole <- function(a) ifelse(is.finite(a$x), abs(a$x - round(a$x)) < a$tol, NA)
+  expect_agrees(inputs, function(a) is_wholenumber(a$x, a$tol), base_whole)
+  expect_agrees(inputs, function(a) is_whole(a$x, a$tol), function(a) !any(base_whole(a) %in% FALSE))
 })

@@ -36,16 +36,20 @@ test_that("the string scans refuse non-character input and a bad zchar, in that 
 test_that("first_blank agrees with grepl on generated strings", {
   set.seed(8)
   pool <- c(" ", "\t", "\n", "\r", "\v", "a", "\u00e9", "", "\u00a0")
-  for (i in 1:400) {
+  inputs <- replicate(1000, simplify = FALSE, {
     n <- sample(0:8, 1)
     x <- vapply(seq_len(n), function(k) paste(sample(pool, sample(0:3, 1), TRUE), collapse = ""), "")
     x[runif(n) < 0.1] <- NA
-    for (empty in c(FALSE, TRUE)) {
+    x
+  })
+  for (empty in c(FALSE, TRUE)) {
+    base_blank <- function(x) {
       hit <- !is.na(x) & grepl("^[\t\n\r ]*$", x, useBytes = TRUE) & (empty | nzchar(x))
-      expect_identical(first_blank(x, empty), match(TRUE, hit, nomatch = 0L))
+      match(TRUE, hit, nomatch = 0L)
     }
-    expect_identical(first_empty(x), match(TRUE, !is.na(x) & !nzchar(x), nomatch = 0L))
+    expect_agrees(inputs, function(x) first_blank(x, empty), base_blank)
   }
+  expect_agrees(inputs, first_empty, function(x) match(TRUE, !is.na(x) & !nzchar(x), nomatch = 0L))
 })
 
 test_that("rm_prefix and rm_suffix remove one copy of the affix", {
@@ -114,18 +118,23 @@ test_that("the trims agree with startsWith/endsWith and substring on generated s
   set.seed(9)
   pool <- c("a", "b", "\u00e9", "\u65e5", " ")
   gen <- function(n) vapply(seq_len(n), function(k) paste(sample(pool, sample(0:4, 1), TRUE), collapse = ""), "")
-  for (i in 1:400) {
+  inputs <- replicate(1000, simplify = FALSE, {
     x <- gen(sample(1:10, 1))
     x[runif(length(x)) < 0.1] <- NA
-    affix <- gen(1)
-    if (!nzchar(affix)) next
-    pre <- !is.na(x) & startsWith(x, affix)
-    want <- x
-    want[pre] <- substring(x[pre], nchar(affix) + 1)
-    expect_identical(rm_prefix(x, affix), want)
-    suf <- !is.na(x) & endsWith(x, affix)
-    want <- x
-    want[suf] <- substring(x[suf], 1, nchar(x[suf]) - nchar(affix))
-    expect_identical(rm_suffix(x, affix), want)
+    affix <- ""
+    while (!nzchar(affix)) affix <- gen(1)
+    list(x = x, affix = affix)
+  })
+  base_prefix <- function(a) {
+    hit <- !is.na(a$x) & startsWith(a$x, a$affix)
+    a$x[hit] <- substring(a$x[hit], nchar(a$affix) + 1)
+    a$x
   }
+  base_suffix <- function(a) {
+    hit <- !is.na(a$x) & endsWith(a$x, a$affix)
+    a$x[hit] <- substring(a$x[hit], 1, nchar(a$x[hit]) - nchar(a$affix))
+    a$x
+  }
+  expect_agrees(inputs, function(a) rm_prefix(a$x, a$affix), base_prefix)
+  expect_agrees(inputs, function(a) rm_suffix(a$x, a$affix), base_suffix)
 })
