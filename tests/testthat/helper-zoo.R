@@ -1,0 +1,93 @@
+# One object of every kind R has, short and long (AddressSanitizer sees
+# overruns only past R's small-vector pools, so the long ones matter).
+
+make_zoo <- function() {
+  big <- 600
+  set.seed(42)
+  d <- gen_double(big)
+  zoo <- list(
+    NULL = NULL,
+    symbol = quote(a),
+    pairlist = pairlist(a = NA, 2, b = "x"),
+    closure = function(x) x,
+    builtin = sum,
+    special = `if`,
+    environment = new.env(),
+    language = quote(f(x, 1)),
+    logical = c(a = TRUE, b = NA, c = FALSE),
+    integer = c(1L, NA, 3L, 1L),
+    double = c(1, NA, NaN, Inf, -Inf, -0, 0, 2.5, 1),
+    complex = complex(real = c(1, NA, 1, 0), imaginary = c(0, 1, 0, NaN)),
+    character = c(x = "a", y = NA, z = "", w = " \t", v = "a"),
+    latin1 = latin1_strings(),
+    list = list(1, "a", NULL, NA, 1:2, 1),
+    expression = expression(a, 1, a),
+    raw = as.raw(c(0, 1, 255, 1)),
+    externalptr = new("externalptr"),
+    S4 = methods::getClass("numeric"),
+    factor = factor(c("b", NA, "a", "b")),
+    data.frame = data.frame(a = c(1, NA), b = c("x", "y")),
+    matrix = matrix(c(1, NA, 3, 1), 2, dimnames = list(c("r1", "r2"), c("c1", "c2"))),
+    array1d = array(c(1, NA, 1), 3, dimnames = list(c("a", "b", "c"))),
+    logical0 = logical(), integer0 = integer(), double0 = double(), complex0 = complex(),
+    character0 = character(), list0 = list(), expression0 = expression(), raw0 = raw(),
+    intseq = 1:1000,
+    intseq_down = 1000:1,
+    realseq = (2^31):(2^31 + 999),
+    deferred = as.character(1:1000),
+    big_logical = sample(c(TRUE, FALSE, NA), big, TRUE),
+    big_integer = gen_integer(big),
+    big_double = d,
+    big_named = setNames(d, paste0("n", seq_len(big))),
+    big_complex = gen_complex(big),
+    big_character = gen_character(big),
+    big_list = as.list(d),
+    big_raw = as.raw(sample(0:255, big, TRUE)),
+    big_factor = factor(sample(c(letters, NA), big, TRUE)))
+  zoo
+}
+
+latin1_strings <- function() {
+  x <- c("\u00e9t\u00e9", "caf\u00e9", "\u00a0")
+  out <- iconv(x, "UTF-8", "latin1")
+  Encoding(out) <- "latin1"
+  out
+}
+
+# Every registered routine with argument values that it accepts; the zoo is
+# passed in each slot in turn, the other slots keeping these values.
+routine_slots <- list(
+  C_is_wholenumber = list(x = 1.5, tol = 1e-8),
+  C_is_whole = list(x = 1.5, tol = 1e-8),
+  C_is_integerish = list(x = 1.5),
+  C_is_even_odd = list(x = 2, odd = TRUE, keep_na = TRUE),
+  C_which_na = list(x = c(1, NA)),
+  C_which_all_min_max = list(x = c(1, 3, 3), max = TRUE),
+  C_which_last_min_max = list(x = c(1, 3, 3), max = FALSE),
+  C_anyNF = list(x = c(1, NA)),
+  C_anyZchar = list(x = c("a", "")),
+  C_anyWS = list(x = c("a", " "), zchar = FALSE),
+  C_repeated = list(x = c(1, 2, 1)),
+  C_repeated_indices = list(x = c(1, 2, 1)),
+  C_repeats = list(x = c(1, 2, 1)),
+  C_is_nonfinite = list(x = c(1, Inf)),
+  C_rm_suffix = list(x = c("ab", "b"), suffix = "b"),
+  C_rm_prefix = list(x = c("ab", "b"), prefix = "a"))
+
+# Runs `call` in the interpreter (where R checks the protection stack as
+# `{` returns) and returns the value or the error, with whatever R printed
+# to the message stream.
+guarded <- function(call) {
+  messages <- character()
+  value <- withCallingHandlers(
+    tryCatch(
+      {
+        con <- textConnection("messages", "w", local = TRUE)
+        sink(con, type = "message")
+        on.exit({ sink(type = "message"); close(con) }, add = TRUE)
+        eval(call, envir = globalenv())
+      },
+      error = function(e) e),
+    warning = function(w) invokeRestart("muffleWarning"))
+  list(value = value, messages = messages)
+}

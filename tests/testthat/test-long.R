@@ -1,0 +1,45 @@
+# Vectors longer than 2147483647 elements. They need about 20 GB of memory,
+# so they run only when KELVO_TEST_LONG=1.
+skip_if_not(identical(Sys.getenv("KELVO_TEST_LONG"), "1"), "KELVO_TEST_LONG is not 1")
+
+n <- 2^31 + 10
+
+test_that("positions in a long logical vector come back exactly, as doubles beyond 2^31 - 1", {
+  x <- logical(n)
+  x[5] <- NA
+  expect_identical(which_na(x), 5L)
+  expect_identical(first_nonfinite(x), 5L)
+  x[5] <- FALSE
+  x[n - 2] <- NA
+  expect_identical(which_na(x), n - 2)
+  expect_identical(first_nonfinite(x), n - 2)
+  flags <- is_nonfinite(x)
+  expect_identical(which(flags), n - 2)
+  rm(flags)
+  invisible(gc())
+  x[c(3, n - 1)] <- TRUE
+  expect_identical(which_max_all(x), c(3, n - 1))
+  expect_identical(which_max_last(x), n - 1)
+  expect_identical(which_min_last(x), n)
+  expect_identical(which_min_all(x[1:10]), c(1:2, 4:10))
+  rm(x)
+  invisible(gc())
+  x <- rep(NA, n)
+  x[2] <- TRUE
+  expect_identical(which_max_all(x), 2L)
+  expect_identical(which_min_last(x), 2L)
+})
+
+test_that("a long raw vector is non-finite from its first element", {
+  expect_identical(first_nonfinite(raw(n)), 1L)
+})
+
+test_that("a blank or empty string beyond 2^31 - 1 is found", {
+  invisible(gc())
+  x <- rep("a", n)
+  x[n - 1] <- " "
+  x[n] <- ""
+  expect_identical(first_blank(x), n - 1)
+  expect_identical(first_empty(x), n)
+  expect_identical(first_blank(x, empty = TRUE), n - 1)
+})
