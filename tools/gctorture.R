@@ -1,0 +1,64 @@
+# Calls every exported function on small inputs of every accepted type with
+# the garbage collector running at every allocation (gctorture), and checks
+# that each answer, or error, is identical to the one from a normal call. An
+# object left unprotected across an allocation gets collected and shows up
+# as a wrong answer or a crash.
+# Usage: Rscript tools/gctorture.R   (prints "gctorture: N calls, N mismatches")
+library(kelvo)
+
+latin1 <- function(s) { out <- iconv(s, "UTF-8", "latin1"); Encoding(out) <- "latin1"; out }
+named <- function(x) setNames(x, paste0("n", seq_along(x)))
+
+num <- list(
+  lgl = named(c(TRUE, NA, FALSE, TRUE)),
+  int = named(c(3L, NA, -2L, 3L)),
+  dbl = named(c(1.5, NA, NaN, Inf, -0, 0, 3, 3)),
+  seq = 1:20)
+more <- list(
+  cplx = named(complex(real = c(1, NA, 1, 2.5), imaginary = c(0, 1, 0, Inf))),
+  chr = named(c("a", NA, "", " \t", "a", "\u00e9t\u00e9")),
+  raw = as.raw(c(1, 2, 1)),
+  list = list(a = NA, b = 1:2, c = NULL, d = "x", e = NA),
+  pairlist = pairlist(a = NA, 2, b = NA_real_),
+  factor = factor(c("b", NA, "a", "b")),
+  matrix = matrix(c(1, NA, Inf, 1), 2, dimnames = list(c("a", "b"), c("c", "d"))),
+  df = data.frame(a = NA, b = 1),
+  null = NULL)
+strings <- list(chr = more$chr, latin1 = named(latin1(c("\u00e9t\u00e9", "caf\u00e9", "x"))),
+                deferred = as.character(1:30))
+every <- c(num, more)
+
+calls <- list()
+add <- function(f, ...) calls[[length(calls) + 1L]] <<- list(f = f, args = list(...))
+for (x in every) {
+  for (f in list(which_na, first_nonfinite, is_nonfinite, is_integerish, is_whole, is_wholenumber,
+                 which_max_all, which_min_all, which_max_last, which_min_last,
+                 is_repeated, which_repeated, repeats))
+    add(f, x)
+  add(is_even, x, TRUE); add(is_odd, x, FALSE)
+  add(is_whole, x, NaN); add(is_wholenumber, x, 0.5)
+  add(first_empty, x); add(first_blank, x, TRUE)
+}
+for (s in strings) {
+  add(first_empty, s); add(first_blank, s, FALSE); add(first_blank, s, TRUE)
+  add(rm_prefix, s, "\u00e9"); add(rm_suffix, s, "\u00e9"); add(rm_prefix, s, "a"); add(rm_suffix, s, "0")
+  add(rm_prefix, s, NA_character_); add(rm_suffix, s, c("a", "b"))
+}
+
+outcome <- function(call) tryCatch(suppressWarnings(do.call(call$f, call$args)),
+                                   error = function(e) conditionMessage(e))
+
+mismatches <- 0L
+for (call in calls) {
+  expected <- outcome(call)
+  gctorture(TRUE)
+  got <- tryCatch(suppressWarnings(do.call(call$f, call$args)),
+                  error = function(e) { gctorture(FALSE); conditionMessage(e) })
+  gctorture(FALSE)
+  if (!identical(got, expected)) {
+    mismatches <- mismatches + 1L
+    cat("mismatch:", deparse(call$f)[1], deparse(call$args)[1], "\n")
+  }
+}
+cat(sprintf("gctorture: %d calls, %d mismatches\n", length(calls), mismatches))
+quit(status = if (mismatches > 0L) 1L else 0L)

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs the test suite under valgrind's memcheck against the installed kelvo
+# and fails on any invalid read or write or use of uninitialised values.
+# Leaks are not counted: R keeps memory until exit by design. Too slow for
+# every CI run (about ten minutes); run it by hand:  bash tools/valgrind.sh
+set -uo pipefail
+cd "$(dirname "$0")/.."
+log=$(mktemp)
+R -d "valgrind --error-exitcode=1 --leak-check=no --track-origins=yes --suppressions=tools/valgrind.supp" \
+  --vanilla -f tools/run-tests.R --args tests/testthat >"$log" 2>&1
+status=$?
+grep -E "ERROR SUMMARY|passed, .* failed" "$log"
+if [ $status != 0 ]; then grep -B2 -A25 -E "Invalid (read|write)|uninitialised|Conditional jump" "$log" | head -120; fi
+rm -f "$log"
+exit $status
