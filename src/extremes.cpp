@@ -108,8 +108,71 @@ R_xlen_t last_extreme_logical(SEXP x, R_xlen_t n) {
   return candidate >= 0 ? candidate : last_seen;
 }
 
+// R knows some vectors to be sorted (compact sequences such as 1:n, or
+// vectors that sort() returned). Without missing values their extremes sit in
+// a run at either end, found without reading the rest: the 0-based range
+// [*from, *to] of elements equal to the first (at_start) or the last element.
+template <int RTYPE>
+bool sorted_without_na(SEXP x, bool* increasing) {
+  int sorted;
+  if constexpr (RTYPE == INTSXP) {
+    if (!INTEGER_NO_NA(x)) return false;
+    sorted = INTEGER_IS_SORTED(x);
+  } else {
+    if (!REAL_NO_NA(x)) return false;
+    sorted = REAL_IS_SORTED(x);
+  }
+  if (sorted == SORTED_INCR || sorted == SORTED_INCR_NA_1ST) *increasing = true;
+  else if (sorted == SORTED_DECR || sorted == SORTED_DECR_NA_1ST) *increasing = false;
+  else return false;
+  return true;
+}
+
+template <int RTYPE>
+inline elt_t<RTYPE> element(SEXP x, R_xlen_t i) {
+  if constexpr (RTYPE == INTSXP) return INTEGER_ELT(x, i);
+  else return REAL_ELT(x, i);
+}
+
+template <int RTYPE>
+void end_run(SEXP x, R_xlen_t n, bool at_start, R_xlen_t* from, R_xlen_t* to) {
+  if (at_start) {
+    const elt_t<RTYPE> v = element<RTYPE>(x, 0);
+    R_xlen_t i = 1;
+    while (i < n && element<RTYPE>(x, i) == v) ++i;
+    *from = 0;
+    *to = i - 1;
+  } else {
+    const elt_t<RTYPE> v = element<RTYPE>(x, n - 1);
+    R_xlen_t i = n - 2;
+    while (i >= 0 && element<RTYPE>(x, i) == v) --i;
+    *from = i + 1;
+    *to = n - 1;
+  }
+}
+
+// The extreme's run in a vector known to be sorted, or false when x is not
+// known to be sorted or may hold missing values.
+template <bool Max>
+bool sorted_extreme_run(SEXP x, R_xlen_t n, R_xlen_t* from, R_xlen_t* to) {
+  bool increasing;
+  switch (TYPEOF(x)) {
+  case INTSXP:
+    if (!sorted_without_na<INTSXP>(x, &increasing)) return false;
+    end_run<INTSXP>(x, n, Max != increasing, from, to);
+    return true;
+  case REALSXP:
+    if (!sorted_without_na<REALSXP>(x, &increasing)) return false;
+    end_run<REALSXP>(x, n, Max != increasing, from, to);
+    return true;
+  default: return false;
+  }
+}
+
 template <bool Max>
 SEXP all_extreme_any(SEXP x, R_xlen_t n) {
+  R_xlen_t from, to;
+  if (sorted_extreme_run<Max>(x, n, &from, &to)) return position_range(x, from + 1, to + 1);
   switch (TYPEOF(x)) {
   case LGLSXP: return all_extreme<LGLSXP, Max>(x, n);
   case INTSXP: return all_extreme<INTSXP, Max>(x, n);
@@ -119,6 +182,8 @@ SEXP all_extreme_any(SEXP x, R_xlen_t n) {
 
 template <bool Max>
 R_xlen_t last_extreme_any(SEXP x, R_xlen_t n) {
+  R_xlen_t from, to;
+  if (sorted_extreme_run<Max>(x, n, &from, &to)) return to;
   switch (TYPEOF(x)) {
   case LGLSXP: return last_extreme_logical<Max>(x, n);
   case INTSXP: return last_extreme<INTSXP, Max>(x, n);

@@ -180,6 +180,11 @@ SEXP position_result(const int* slots, R_xlen_t count);
 // Names `positions` after the names of `input` at those positions.
 void names_at_positions(SEXP input, SEXP positions);
 
+// The positions first .. last (1-based, first <= last) of `input`, named
+// after it, as an integer vector or, once last passes 2147483647, a double
+// vector; protected on return.
+SEXP position_range(SEXP input, R_xlen_t first, R_xlen_t last);
+
 // The positions (1-based, ascending) that `scan` reports for an input of
 // length n, named after `input`, as an integer vector, or as a double vector
 // once a position passes 2147483647. `scan(emit)` must call emit(position)

@@ -95,3 +95,21 @@ test_that("the extreme positions agree with base R on generated vectors", {
   expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
   expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
 })
+
+test_that("vectors that R knows to be sorted give the same answers", {
+  set.seed(10)
+  inputs <- replicate(300, simplify = FALSE, {
+    x <- if (runif(1) < 0.5) gen_integer(sample(1:20, 1)) else gen_double(sample(1:20, 1))
+    x <- c(x, sample(c(0, -0), 2, TRUE) * (is.double(x)))
+    sort(x, decreasing = runif(1) < 0.5, na.last = if (runif(1) < 0.2) TRUE else NA)
+  })
+  inputs <- c(inputs, list(1:10, 10:1, 5:5, (2^31):(2^31 + 3), (2^31 + 3):(2^31)))
+  base_all <- function(x, extreme) which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
+  last <- function(w) if (length(w)) w[length(w)] else integer()
+  expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
+  expect_agrees(inputs, which_min_all, function(x) base_all(x, min))
+  expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
+  expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
+  expect_identical(which_max_all(sort(c(b = 2, a = 1, c = 2))), c(b = 2L, c = 3L))
+})
+
