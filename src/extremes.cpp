@@ -30,18 +30,55 @@ template <> inline double start_value<double, false>() { return R_PosInf; }
 template <bool Max, class T> inline bool beats(T v, T run) { return Max ? v > run : v < run; }
 template <bool Max, class T> inline bool ties_or_beats(T v, T run) { return Max ? v >= run : v <= run; }
 
-// The largest (Max) or smallest value of an integer or double vector, or the
-// start value when every element is missing.
+// The extreme of a vector, how many elements equal it and the index of the
+// last of them (count 0 when every element is missing).
+template <class T> struct extreme {
+  T value;
+  R_xlen_t count;
+  R_xlen_t last;
+};
+
+// One pass over an integer or double vector finds the largest (Max) or
+// smallest value and counts its ties, so that the positions can then be
+// written straight into a result of the right size.
 template <int RTYPE, bool Max>
-elt_t<RTYPE> extreme_value(SEXP x, R_xlen_t n) {
+extreme<elt_t<RTYPE>> find_extreme(SEXP x, R_xlen_t n) {
   using T = elt_t<RTYPE>;
-  T run = start_value<T, Max>();
-  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i)
-      if (!skipped(p[i]) && beats<Max>(p[i], run)) run = p[i];
+  extreme<T> e{start_value<T, Max>(), 0, -1};
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const T v = p[i];
+      if (skipped(v)) continue;
+      if (beats<Max>(v, e.value)) {
+        e = {v, 1, start + i};
+      } else if (v == e.value) {
+        ++e.count;
+        e.last = start + i;
+      }
+    }
     return true;
   });
-  return run;
+  return e;
+}
+
+// A logical vector's maximum is TRUE when it holds a TRUE, else FALSE (and
+// the other way round for the minimum); the search for it stops at the first
+// hit. Then one pass counts the ties.
+template <bool Max>
+extreme<int> find_extreme_logical(SEXP x, R_xlen_t n) {
+  const int wanted = Max ? TRUE : FALSE;
+  const bool found = first_index<LGLSXP>(x, n, [=](int v) { return v == wanted; }) < n;
+  extreme<int> e{found ? wanted : !wanted, 0, -1};
+  for_blocks<LGLSXP>(x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (p[i] == e.value) {
+        ++e.count;
+        e.last = start + i;
+      }
+    }
+    return true;
+  });
+  return e;
 }
 
 // Emits the position of every element equal to `value`.
@@ -56,17 +93,14 @@ void scan_equal(SEXP x, R_xlen_t n, elt_t<RTYPE> value, Emit&& emit) {
 
 template <int RTYPE, bool Max>
 SEXP all_extreme(SEXP x, R_xlen_t n) {
-  elt_t<RTYPE> value;
-  if constexpr (RTYPE == LGLSXP) {
-    // The maximum is TRUE when there is a TRUE, FALSE otherwise; the minimum
-    // the other way round. Either way the search stops at the first hit.
-    const int wanted = Max ? TRUE : FALSE;
-    bool found = first_index<LGLSXP>(x, n, [=](int v) { return v == wanted; }) < n;
-    value = found ? wanted : !wanted;
-  } else {
-    value = extreme_value<RTYPE, Max>(x, n);
-  }
-  return gather_positions(x, n, [&](auto&& emit) { scan_equal<RTYPE>(x, n, value, emit); });
+  extreme<elt_t<RTYPE>> e;
+  if constexpr (RTYPE == LGLSXP) e = find_extreme_logical<Max>(x, n);
+  else e = find_extreme<RTYPE, Max>(x, n);
+  if (e.count == 0) return PROTECT(Rf_allocVector(INTSXP, 0));
+  // Nothing past the last tie needs reading.
+  return fill_positions(x, e.count, e.last + 1, [&](auto&& emit) {
+    scan_equal<RTYPE>(x, e.last + 1, e.value, emit);
+  });
 }
 
 // Index of the last extreme element, or -1 when every element is missing.

@@ -16,8 +16,10 @@ namespace kelvo {
 constexpr R_xlen_t int_max = 2147483647;
 
 // ---------------------------------------------------------------------------
-// Doubles, judged on their bits so that the loops stay branch-light and
-// independent of the floating-point environment.
+// Doubles, judged on the bits of their upper and lower 32-bit words: h holds
+// the sign, the 11 exponent bits and the top of the fraction. 32-bit integer
+// tests vectorise on every x86-64 (64-bit compares need SSE4.1) and do not
+// depend on the floating-point environment.
 
 inline std::uint64_t bits_of(double v) {
   std::uint64_t u;
@@ -27,12 +29,16 @@ inline std::uint64_t bits_of(double v) {
 
 // Exponent all ones and fraction non-zero: R's NA_real_ and every other NaN.
 inline bool is_nan_bits(double v) {
-  return (bits_of(v) & 0x7FFFFFFFFFFFFFFFull) > 0x7FF0000000000000ull;
+  std::uint64_t u = bits_of(v);
+  std::uint32_t h = static_cast<std::uint32_t>(u >> 32) & 0x7FFFFFFFu;
+  std::uint32_t l = static_cast<std::uint32_t>(u);
+  return (h | (l != 0)) > 0x7FF00000u;
 }
 
 // Exponent not all ones: neither NaN nor an infinity (what R_finite says).
 inline bool is_finite_bits(double v) {
-  return (bits_of(v) & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+  std::uint32_t h = static_cast<std::uint32_t>(bits_of(v) >> 32);
+  return (h & 0x7FF00000u) != 0x7FF00000u;
 }
 
 // ---------------------------------------------------------------------------
@@ -120,13 +126,37 @@ inline bool for_blocks(SEXP x, R_xlen_t n, F&& f) {
   return true;
 }
 
+inline void prefetch(const void* addr) {
+#if defined(__GNUC__)
+  __builtin_prefetch(addr);
+#else
+  (void)addr;
+#endif
+}
+
 // 0-based index of the first element for which hit(element) holds, or n.
+// The test runs over short runs without an early exit, which the compiler
+// can vectorise, and only a run that holds a hit is searched element by
+// element. Strings are pointers to string objects scattered over the heap:
+// fetch those a little ahead, so that the cache misses overlap.
 template <int RTYPE, class Pred>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
+  using T = elt_t<RTYPE>;
+  constexpr R_xlen_t run = 256, ahead = 16;
   R_xlen_t found = n;
-  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i) {
-      if (hit(p[i])) {
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t b = 0; b < len; b += run) {
+      const R_xlen_t e = b + run < len ? b + run : len;
+      bool any = false;
+      for (R_xlen_t i = b; i < e; ++i) {
+        if constexpr (RTYPE == STRSXP) {
+          if (i + ahead < len) prefetch(p[i + ahead]);
+        }
+        any |= hit(p[i]);
+      }
+      if (any) {
+        R_xlen_t i = b;
+        while (!hit(p[i])) ++i;
         found = start + i;
         return false;
       }
@@ -185,11 +215,30 @@ void names_at_positions(SEXP input, SEXP positions);
 // vector; protected on return.
 SEXP position_range(SEXP input, R_xlen_t first, R_xlen_t last);
 
+// The result for `count` positions (1-based, ascending) of which the
+// highest is `last`, filled by `scan(emit)`, which must call emit(position)
+// for each of them in order: an integer vector, or a double vector once
+// `last` passes 2147483647, named after `input`. Returns it protected.
+template <class Scan>
+SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
+  SEXP result;
+  R_xlen_t k = 0;
+  if (last > int_max) {
+    result = PROTECT(Rf_allocVector(REALSXP, count));
+    double* out = REAL(result);
+    scan([&](R_xlen_t pos) { out[k++] = static_cast<double>(pos); });
+  } else {
+    result = PROTECT(Rf_allocVector(INTSXP, count));
+    int* out = INTEGER(result);
+    scan([&](R_xlen_t pos) { out[k++] = static_cast<int>(pos); });
+  }
+  if (count > 0) names_at_positions(input, result);
+  return result;
+}
+
 // The positions (1-based, ascending) that `scan` reports for an input of
-// length n, named after `input`, as an integer vector, or as a double vector
-// once a position passes 2147483647. `scan(emit)` must call emit(position)
-// for every hit in increasing order, and must report the same hits each time
-// it is called.
+// length n, named after `input`, as by fill_positions(). `scan(emit)` must
+// report the same hits, in increasing order, each time it is called.
 //
 // Up to 2147483647 elements the hits are gathered in one pass into a scratch
 // array of one 32-bit slot per element. Longer inputs do not fit those
@@ -198,31 +247,20 @@ SEXP position_range(SEXP input, R_xlen_t first, R_xlen_t last);
 // so no scratch memory is needed at all. Returns the result protected.
 template <class Scan>
 SEXP gather_positions(SEXP input, R_xlen_t n, Scan scan) {
-  SEXP result;
   R_xlen_t count = 0;
   if (n <= int_max) {
     int* slots = reinterpret_cast<int*>(R_alloc(n, sizeof(int)));
     scan([&](R_xlen_t pos) { slots[count++] = static_cast<int>(pos); });
-    result = position_result(slots, count);
-  } else {
-    R_xlen_t last = 0;
-    scan([&](R_xlen_t pos) {
-      ++count;
-      last = pos;
-    });
-    R_xlen_t k = 0;
-    if (last > int_max) {
-      result = PROTECT(Rf_allocVector(REALSXP, count));
-      double* out = REAL(result);
-      scan([&](R_xlen_t pos) { out[k++] = static_cast<double>(pos); });
-    } else {
-      result = PROTECT(Rf_allocVector(INTSXP, count));
-      int* out = INTEGER(result);
-      scan([&](R_xlen_t pos) { out[k++] = static_cast<int>(pos); });
-    }
+    SEXP result = position_result(slots, count);
+    if (count > 0) names_at_positions(input, result);
+    return result;
   }
-  if (count > 0) names_at_positions(input, result);
-  return result;
+  R_xlen_t last = 0;
+  scan([&](R_xlen_t pos) {
+    ++count;
+    last = pos;
+  });
+  return fill_positions(input, count, last, scan);
 }
 
 }  // namespace kelvo

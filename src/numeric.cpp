@@ -1,5 +1,6 @@
 #include "kelvo.h"
 
+#include <cfloat>
 #include <cmath>
 
 using namespace kelvo;
@@ -14,9 +15,41 @@ int selector(SEXP s, const char* name) {
   return flag_value(s, name);
 }
 
-// Distance to the nearest whole number, in [0, 0.5]. round() sends halves
-// away from zero, but a half is 0.5 away whichever way it goes.
-inline double whole_distance(double v) { return std::fabs(v - std::round(v)); }
+// Below 2^52 adding and then subtracting 2^52 rounds a non-negative double
+// to the nearest whole number (halves to even), exactly and without a libm
+// call, so the loops below stay vectorisable. From 2^52 up every double is a
+// whole number. Neither helper is meant for NaN or the infinities.
+constexpr double two52 = 4503599627370496.0;
+
+#if defined(__FAST_MATH__) || (defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0)
+// Excess precision (x87) or reassociation would defeat the trick.
+inline double nearest_whole(double a) { return std::nearbyint(a); }
+#else
+inline double nearest_whole(double a) { return (a + two52) - two52; }
+#endif
+
+// Distance to the nearest whole number, in [0, 0.5]: |v - round(v)|, exactly.
+// A half is 0.5 away whichever way it is rounded.
+inline double whole_distance(double v) {
+  double a = std::fabs(v);
+  double d = std::fabs(a - nearest_whole(a));
+  return a < two52 ? d : 0.0;
+}
+
+inline bool is_whole_number(double v) {
+  double a = std::fabs(v);
+  return a >= two52 || nearest_whole(a) == a;
+}
+
+// Parity of a finite double: 0 even, 1 odd, -1 not a whole number. Below 2^53
+// a whole number converts to int64 exactly; from 2^53 up every double is even.
+inline int parity(double v) {
+  double a = std::fabs(v);
+  if (a >= 2 * two52) return 0;
+  std::int64_t i = static_cast<std::int64_t>(a);
+  if (static_cast<double>(i) != a) return -1;
+  return static_cast<int>(i & 1);
+}
 
 double tolerance(SEXP tol) {
   if (!Rf_isReal(tol) || Rf_length(tol) != 1) Rf_error("'tol' must be a numeric scalar.");
@@ -63,14 +96,9 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
       });
       break;
     case REALSXP:
-      // fmod is exact and keeps the sign of v: 0 for even, +-1 for odd, anything
-      // else for a number that is not whole. From 2^53 up every double is even.
       map_to_logical<REALSXP>(x, n, out, [=](double v) {
-        if (!is_finite_bits(v)) return fallback;
-        double r = std::fmod(v, 2.0);
-        if (r == 0) return int(!odd);
-        if (r == 1 || r == -1) return int(odd);
-        return fallback;
+        int p = is_finite_bits(v) ? parity(v) : -1;
+        return p < 0 ? fallback : int(p == int(odd));
       });
       break;
     }
@@ -82,11 +110,11 @@ extern "C" SEXP C_is_integerish(SEXP x) {
   bool answer;
   switch (TYPEOF(x)) {
   case REALSXP: {
-    // Non-finite elements are skipped; a finite one is whole exactly when its
-    // fractional part is 0, whatever its magnitude.
+    // Non-finite elements are skipped; a finite one must be exactly whole,
+    // whatever its magnitude.
     R_xlen_t n = Rf_xlength(x);
     answer = first_index<REALSXP>(x, n, [](double v) {
-               return is_finite_bits(v) && v != std::trunc(v);
+               return is_finite_bits(v) && !is_whole_number(v);
              }) == n;
     break;
   }

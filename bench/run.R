@@ -1,0 +1,162 @@
+# Benchmarks kelvo against base R idioms and peers, in one run, as ratios.
+#
+#   Rscript bench/run.R            1e7-element inputs, one table
+#   Rscript bench/run.R --scaling  sizes 1e3 to 1e8 for a few functions
+#
+# Needs the bench package; vctrs and collapse (>= 2.0, for fduplicated) are
+# used as peers when installed. Writes man/figures/bench-ratios.png.
+suppressPackageStartupMessages({
+  library(kelvo)
+  library(bench)
+})
+has <- function(pkg, version = "0") {
+  requireNamespace(pkg, quietly = TRUE) && packageVersion(pkg) >= version
+}
+args <- commandArgs(trailingOnly = TRUE)
+
+time_one <- function(expr_list, check = TRUE, min_iterations = 5) {
+  m <- bench::mark(exprs = expr_list, check = check, min_iterations = min_iterations,
+                   max_iterations = 50, time_unit = "ms", filter_gc = FALSE, memory = TRUE)
+  data.frame(expression = names(expr_list), median_ms = as.numeric(m$median),
+             mem_mb = as.numeric(m$mem_alloc) / 2^20)
+}
+
+if ("--scaling" %in% args) {
+  sizes <- 10^(3:8)
+  rows <- list()
+  for (n in sizes) {
+    set.seed(1)
+    x <- round(rnorm(n), 2)
+    x[sample(n, max(1, n / 100))] <- NA
+    s <- sprintf("k%d", sample(1000, n, TRUE))
+    r <- time_one(list(
+      which_na = quote(which_na(x)),
+      is_nonfinite = quote(is_nonfinite(x)),
+      which_max_all = quote(which_max_all(x)),
+      first_blank = quote(first_blank(s))), check = FALSE, min_iterations = 3)
+    r$n <- n
+    rows[[length(rows) + 1]] <- r
+    rm(x, s); invisible(gc())
+  }
+  tab <- do.call(rbind, rows)
+  tab$ns_per_element <- tab$median_ms * 1e6 / tab$n
+  print(tab[order(tab$expression, tab$n), c("expression", "n", "median_ms", "ns_per_element")],
+        row.names = FALSE, digits = 3)
+  quit(status = 0)
+}
+
+n <- 1e7
+set.seed(2026)
+x_clean <- round(rnorm(n, sd = 100), 1)            # doubles with ties, no NA
+x <- x_clean; x[sample(n, n / 100)] <- NA          # about 1% NA
+x_whole <- round(x_clean)                          # whole numbers, no NA
+x_dup <- as.double(sample(n / 2, n, TRUE))         # most values repeated
+x_dup[sample(n, n / 100)] <- NA
+s <- sprintf("%s%d", sample(c("id", "key", "ab"), n, TRUE), sample(1e5, n, TRUE))  # a few bytes each
+tol <- sqrt(.Machine$double.eps)
+
+rep_flags <- function(v) duplicated(v) | duplicated(v, fromLast = TRUE)
+last_of <- function(w) w[length(w)]
+
+cases <- list(
+  # function, idiom label, kelvo call, idiom call, floor ("dbl", "chr" or NA), comparable answers
+  list("which_na", "which(is.na(x))", quote(which_na(x)), quote(which(is.na(x))), "dbl"),
+  list("first_nonfinite", "match(TRUE, !is.finite(x), 0L)", quote(first_nonfinite(x_clean)),
+       quote(match(TRUE, !is.finite(x_clean), 0L)), "dbl"),
+  list("is_nonfinite", "!is.finite(x)", quote(is_nonfinite(x)), quote(!is.finite(x)), NA),
+  list("is_even", "x %% 2 == 0", quote(is_even(x_whole)), quote(x_whole %% 2 == 0), NA),
+  list("is_integerish", "all(x == trunc(x))", quote(is_integerish(x_whole)),
+       quote(all(x_whole == trunc(x_whole))), "dbl"),
+  list("is_whole", "all(abs(x - round(x)) < tol)", quote(is_whole(x_whole)),
+       quote(all(abs(x_whole - round(x_whole)) < tol)), "dbl"),
+  list("is_wholenumber", "abs(x - round(x)) < tol", quote(is_wholenumber(x_clean)),
+       quote(abs(x_clean - round(x_clean)) < tol), NA),
+  list("which_max_all", "which(x == max(x, na.rm = TRUE))", quote(which_max_all(x)),
+       quote(which(x == max(x, na.rm = TRUE))), "dbl"),
+  list("which_max_last", "last of which(x == max(x, na.rm = TRUE))", quote(which_max_last(x)),
+       quote(last_of(which(x == max(x, na.rm = TRUE)))), "dbl"),
+  list("is_repeated", "duplicated(x) | duplicated(x, fromLast = TRUE)", quote(is_repeated(x_dup)),
+       quote(rep_flags(x_dup)), NA),
+  list("which_repeated", "which(duplicated(x) | duplicated(x, fromLast = TRUE))",
+       quote(which_repeated(x_dup)), quote(which(rep_flags(x_dup))), NA),
+  list("repeats", "x[duplicated(x) | duplicated(x, fromLast = TRUE)]", quote(repeats(x_dup)),
+       quote(x_dup[rep_flags(x_dup)]), NA),
+  list("first_empty", "match(TRUE, !nzchar(s), 0L)", quote(first_empty(s)),
+       quote(match(TRUE, !nzchar(s), 0L)), "chr"),
+  list("first_blank", "match(TRUE, grepl(\"^[\\t\\n\\r ]*$\", s), 0L)", quote(first_blank(s)),
+       quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L)), NA),
+  list("rm_prefix", "ifelse(startsWith(s, \"id\"), substring(s, 3), s)", quote(rm_prefix(s, "id")),
+       quote(ifelse(startsWith(s, "id"), substring(s, 3), s)), NA),
+  list("rm_prefix", "sub(\"^id\", \"\", s)", quote(rm_prefix(s, "id")), quote(sub("^id", "", s)), NA),
+  list("rm_suffix", "ifelse(endsWith(s, \"7\"), substring(s, 1, nchar(s) - 1), s)",
+       quote(rm_suffix(s, "7")), quote(ifelse(endsWith(s, "7"), substring(s, 1, nchar(s) - 1), s)), NA),
+  list("rm_suffix", "sub(\"7$\", \"\", s)", quote(rm_suffix(s, "7")), quote(sub("7$", "", s)), NA))
+
+peers <- list()
+if (has("vctrs")) {
+  peers$is_repeated <- list(list("vctrs::vec_duplicate_detect(x)", quote(vctrs::vec_duplicate_detect(x_dup))))
+}
+if (has("collapse", "2.0.0")) {
+  peers$is_repeated <- c(peers$is_repeated,
+    list(list("collapse::fduplicated(x, all = TRUE)", quote(collapse::fduplicated(x_dup, all = TRUE)))))
+}
+
+floors <- time_one(list(dbl = quote(anyNA(x_clean)), chr = quote(anyNA(s))), check = FALSE, min_iterations = 20)
+floor_ms <- setNames(floors$median_ms, floors$expression)
+
+rows <- list()
+for (case in cases) {
+  r <- time_one(list(kelvo = case[[3]], idiom = case[[4]]))
+  rows[[length(rows) + 1]] <- data.frame(
+    fun = case[[1]], idiom = case[[2]], kelvo_ms = r$median_ms[1], idiom_ms = r$median_ms[2],
+    ratio = r$median_ms[1] / r$median_ms[2],
+    floor_ratio = if (is.na(case[[5]])) NA_real_ else r$median_ms[1] / floor_ms[[case[[5]]]],
+    kelvo_mb = r$mem_mb[1], idiom_mb = r$mem_mb[2])
+  for (peer in peers[[case[[1]]]]) {
+    p <- time_one(list(kelvo = case[[3]], peer = peer[[2]]))
+    rows[[length(rows) + 1]] <- data.frame(
+      fun = case[[1]], idiom = peer[[1]], kelvo_ms = p$median_ms[1], idiom_ms = p$median_ms[2],
+      ratio = p$median_ms[1] / p$median_ms[2], floor_ratio = NA_real_,
+      kelvo_mb = p$mem_mb[1], idiom_mb = p$mem_mb[2])
+  }
+}
+tab <- do.call(rbind, rows)
+
+cat(sprintf("kelvo %s, R %s, %s, n = %g\n", packageVersion("kelvo"), getRversion(),
+            R.version$platform, n))
+cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms\n\n",
+            floor_ms[["dbl"]], floor_ms[["chr"]]))
+out <- tab
+out$idiom <- substr(out$idiom, 1, 48)
+print(format(out, digits = 3), row.names = FALSE, right = FALSE)
+
+# ALTREP: compact sequences are answered from R's metadata, not expanded.
+y <- 1:1e9
+alt <- time_one(list(
+  "which_na(1:1e9)" = quote(which_na(y)),
+  "first_nonfinite(1:1e9)" = quote(first_nonfinite(y)),
+  "which_max_all(1:1e9)" = quote(which_max_all(y)),
+  "which_max_last(1:1e9)" = quote(which_max_last(y))), check = FALSE, min_iterations = 20)
+z <- 1:1e8
+alt <- rbind(alt, time_one(list("is_even(1:1e8)" = quote(is_even(z))), check = FALSE))
+cat("\nCompact sequences (result size in MB for comparison: is_even(1:1e8) is 381.5 MB):\n")
+print(format(alt, digits = 3), row.names = FALSE, right = FALSE)
+cat("1:1e9 still compact afterwards:",
+    any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
+
+# A picture of the ratios, into man/figures.
+fig <- file.path("man", "figures", "bench-ratios.png")
+if (dir.exists(dirname(fig))) {
+  png(fig, width = 900, height = 640, res = 110)
+  op <- par(mar = c(4, 20, 2, 1))
+  labels <- paste(tab$fun, "vs", substr(tab$idiom, 1, 32))
+  o <- order(tab$ratio, decreasing = TRUE)
+  barplot(tab$ratio[o], names.arg = labels[o], horiz = TRUE, las = 1, log = "x", cex.names = 0.7,
+          col = ifelse(tab$ratio[o] < 1, "steelblue", "firebrick"),
+          xlab = "median time, kelvo / idiom (log scale; below 1 is faster)",
+          main = sprintf("kelvo against base R and peers, n = %g", n))
+  abline(v = 1, lty = 2)
+  par(op)
+  invisible(dev.off())
+  cat("\nwrote", fig, "\n")
+}
