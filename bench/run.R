@@ -14,9 +14,11 @@ has <- function(pkg, version = "0") {
 }
 args <- commandArgs(trailingOnly = TRUE)
 
-time_one <- function(expr_list, check = TRUE, min_iterations = 5) {
+options(width = 250)
+
+time_one <- function(expr_list, check = TRUE, min_iterations = 3) {
   m <- bench::mark(exprs = expr_list, check = check, min_iterations = min_iterations,
-                   max_iterations = 50, time_unit = "ms", filter_gc = FALSE, memory = TRUE)
+                   max_iterations = 15, time_unit = "ms", filter_gc = FALSE, memory = TRUE)
   data.frame(expression = names(expr_list), median_ms = as.numeric(m$median),
              mem_mb = as.numeric(m$mem_alloc) / 2^20)
 }

@@ -134,30 +134,40 @@ inline void prefetch(const void* addr) {
 #endif
 }
 
+// Loops over runs of a fixed length: gcc vectorises at -O2 only loops whose
+// trip count is a known multiple of the vector width, so full runs get a
+// constant count and only the tail is left to a plain loop.
+constexpr R_xlen_t run_length = 256;
+
 // 0-based index of the first element for which hit(element) holds, or n.
-// The test runs over short runs without an early exit, which the compiler
-// can vectorise, and only a run that holds a hit is searched element by
-// element. Strings are pointers to string objects scattered over the heap:
-// fetch those a little ahead, so that the cache misses overlap.
+// Each run is tested whole, without an early exit, and only a run that holds
+// a hit is searched element by element. Strings are pointers to string
+// objects scattered over the heap: those are fetched a little ahead, so that
+// the cache misses overlap.
 template <int RTYPE, class Pred>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   using T = elt_t<RTYPE>;
-  constexpr R_xlen_t run = 256, ahead = 16;
+  constexpr R_xlen_t ahead = 16;
   R_xlen_t found = n;
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t b = 0; b < len; b += run) {
-      const R_xlen_t e = b + run < len ? b + run : len;
+    for (R_xlen_t b = 0; b < len; b += run_length) {
+      const T* q = p + b;
+      const R_xlen_t m = len - b < run_length ? len - b : run_length;
       bool any = false;
-      for (R_xlen_t i = b; i < e; ++i) {
-        if constexpr (RTYPE == STRSXP) {
-          if (i + ahead < len) prefetch(p[i + ahead]);
+      if constexpr (RTYPE == STRSXP) {
+        for (R_xlen_t i = 0; i < m; ++i) {
+          if (b + i + ahead < len) prefetch(q[i + ahead]);
+          any |= hit(q[i]);
         }
-        any |= hit(p[i]);
+      } else if (m == run_length) {
+        for (R_xlen_t i = 0; i < run_length; ++i) any |= hit(q[i]);
+      } else {
+        for (R_xlen_t i = 0; i < m; ++i) any |= hit(q[i]);
       }
       if (any) {
-        R_xlen_t i = b;
-        while (!hit(p[i])) ++i;
-        found = start + i;
+        R_xlen_t i = 0;
+        while (!hit(q[i])) ++i;
+        found = start + b + i;
         return false;
       }
     }
@@ -171,7 +181,10 @@ template <int RTYPE, class F>
 inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
   for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
     int* o = out + start;
-    for (R_xlen_t i = 0; i < len; ++i) o[i] = f(p[i]);
+    R_xlen_t i = 0;
+    for (; i + run_length <= len; i += run_length)
+      for (R_xlen_t k = 0; k < run_length; ++k) o[i + k] = f(p[i + k]);
+    for (; i < len; ++i) o[i] = f(p[i]);
     return true;
   });
 }

@@ -9,14 +9,14 @@ namespace {
 // NA_STRING, so the text "NA" is not missing.
 inline bool missing(int v) { return v == NA_INTEGER; }
 inline bool missing(double v) { return is_nan_bits(v); }
-inline bool missing(Rcomplex v) { return is_nan_bits(v.r) || is_nan_bits(v.i); }
+inline bool missing(Rcomplex v) { return is_nan_bits(v.r) | is_nan_bits(v.i); }
 inline bool missing(SEXP v) { return v == NA_STRING; }
 
 // Non-finite: NA for logical and integer; NA, NaN and the infinities for
 // doubles; a non-finite part for complex numbers.
 inline bool nonfinite(int v) { return v == NA_INTEGER; }
 inline bool nonfinite(double v) { return !is_finite_bits(v); }
-inline bool nonfinite(Rcomplex v) { return !is_finite_bits(v.r) || !is_finite_bits(v.i); }
+inline bool nonfinite(Rcomplex v) { return !is_finite_bits(v.r) | !is_finite_bits(v.i); }
 
 // A list element (or pairlist value) is missing only when it is an atomic
 // vector of length one holding a missing value; attributes play no part.

@@ -38,7 +38,7 @@ inline double whole_distance(double v) {
 
 inline bool is_whole_number(double v) {
   double a = std::fabs(v);
-  return a >= two52 || nearest_whole(a) == a;
+  return (a >= two52) | (nearest_whole(a) == a);
 }
 
 // Parity of a finite double: 0 even, 1 odd, -1 not a whole number. Below 2^53
@@ -114,7 +114,7 @@ extern "C" SEXP C_is_integerish(SEXP x) {
     // whatever its magnitude.
     R_xlen_t n = Rf_xlength(x);
     answer = first_index<REALSXP>(x, n, [](double v) {
-               return is_finite_bits(v) && !is_whole_number(v);
+               return is_finite_bits(v) & !is_whole_number(v);
              }) == n;
     break;
   }
@@ -137,13 +137,13 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
   switch (TYPEOF(x)) {
   case REALSXP:
     answer = first_index<REALSXP>(x, n, [=](double v) {
-               return is_finite_bits(v) && whole_distance(v) >= t;
+               return is_finite_bits(v) & (whole_distance(v) >= t);
              }) == n;
     break;
   case CPLXSXP:
     answer = first_index<CPLXSXP>(x, n, [=](Rcomplex v) {
-               return is_finite_bits(v.r) && is_finite_bits(v.i) &&
-                      (whole_distance(v.r) >= t || whole_distance(v.i) >= t);
+               return is_finite_bits(v.r) & is_finite_bits(v.i) &
+                      ((whole_distance(v.r) >= t) | (whole_distance(v.i) >= t));
              }) == n;
     break;
   default: answer = true; break;  // logical and integer
