@@ -5,11 +5,12 @@
 # every CI run (about ten minutes); run it by hand:  bash tools/valgrind.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
-log=$(mktemp)
+log=${VALGRIND_LOG:-$(mktemp)}
 R -d "valgrind --error-exitcode=1 --leak-check=no --track-origins=yes --suppressions=tools/valgrind.supp" \
   --vanilla -f tools/run-tests.R --args tests/testthat >"$log" 2>&1
 status=$?
 grep -E "ERROR SUMMARY|passed, .* failed" "$log"
+grep -A12 -E "^── [0-9]+\. (Failure|Error)" "$log" | head -80
 if [ $status != 0 ]; then grep -B2 -A25 -E "Invalid (read|write)|uninitialised|Conditional jump" "$log" | head -120; fi
-rm -f "$log"
+[ -n "${VALGRIND_LOG:-}" ] || rm -f "$log"
 exit $status

@@ -20,8 +20,15 @@ gen_logical <- function(n) sample(c(TRUE, FALSE, NA), n, replace = TRUE)
 
 gen_complex <- function(n) complex(real = gen_double(n), imaginary = sample(c(0, 1, NA, NaN, Inf, 0.5), n, TRUE))
 
+latin1 <- function(s) {
+  out <- iconv(s, "UTF-8", "latin1")
+  Encoding(out) <- "latin1"
+  out
+}
+
 gen_character <- function(n) {
-  pool <- c("a", "b", "NA", "", " ", "\t", "ab", "\u00e9t\u00e9", "\u65e5\u672c", " a")
+  pool <- c("a", "b", "NA", "", " ", "\t", "ab", "\u00e9t\u00e9", "\u65e5\u672c", " a",
+            latin1(c("\u00e9t\u00e9", "caf\u00e9")))
   x <- sample(pool, n, replace = TRUE)
   x[runif(n) < 0.1] <- NA
   x

@@ -19,7 +19,7 @@ make_zoo <- function() {
     double = c(1, NA, NaN, Inf, -Inf, -0, 0, 2.5, 1),
     complex = complex(real = c(1, NA, 1, 0), imaginary = c(0, 1, 0, NaN)),
     character = c(x = "a", y = NA, z = "", w = " \t", v = "a"),
-    latin1 = latin1_strings(),
+    latin1 = latin1(c("\u00e9t\u00e9", "caf\u00e9", "\u00a0")),
     list = list(1, "a", NULL, NA, 1:2, 1),
     expression = expression(a, 1, a),
     raw = as.raw(c(0, 1, 255, 1)),
@@ -47,12 +47,6 @@ make_zoo <- function() {
   zoo
 }
 
-latin1_strings <- function() {
-  x <- c("\u00e9t\u00e9", "caf\u00e9", "\u00a0")
-  out <- iconv(x, "UTF-8", "latin1")
-  Encoding(out) <- "latin1"
-  out
-}
 
 # Every registered routine with argument values that it accepts; the zoo is
 # passed in each slot in turn, the other slots keeping these values.

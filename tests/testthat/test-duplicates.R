@@ -67,7 +67,7 @@ test_that("flags, positions and elements agree with duplicated() on generated ve
   set.seed(7)
   gen_list <- function(n) lapply(sample(0:3, n, TRUE), function(k) if (k) seq_len(k) else NULL)
   gen_raw <- function(n) as.raw(sample(0:3, n, TRUE))
-  inputs <- replicate(1500, simplify = FALSE, {
+  inputs <- replicate(3000, simplify = FALSE, {
     kind <- sample(c(atomic_kinds, "list", "raw"), 1)
     x <- switch(kind, list = gen_list(sample(0:10, 1)), raw = gen_raw(sample(0:10, 1)), gen_vector(kind, 12))
     if (runif(1) < 0.3 && length(x)) names(x) <- gen_names(length(x))

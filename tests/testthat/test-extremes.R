@@ -82,7 +82,7 @@ test_that("non-numeric input goes through R's coercion to double", {
 
 test_that("the extreme positions agree with base R on generated vectors", {
   set.seed(6)
-  inputs <- replicate(1500, simplify = FALSE, {
+  inputs <- replicate(3000, simplify = FALSE, {
     x <- gen_vector(sample(c("logical", "integer", "double"), 1))
     if (is.double(x) && length(x)) x[sample(length(x), 1)] <- sample(c(0, -0), 1)
     x

@@ -42,7 +42,7 @@ test_that("which_na refuses what is not a vector or list", {
 
 test_that("which_na agrees with which(is.na(x)) on generated vectors", {
   set.seed(20261215)
-  inputs <- replicate(1000, gen_vector(sample(atomic_kinds, 1)), simplify = FALSE)
+  inputs <- replicate(3000, gen_vector(sample(atomic_kinds, 1)), simplify = FALSE)
   expect_agrees(inputs, which_na, function(x) which_base(is.na(x)))
 })
 
@@ -81,7 +81,7 @@ test_that("is_nonfinite flags per element and keeps names, dim and dimnames only
 
 test_that("is_nonfinite matches !is.finite(x), attributes included, and first_nonfinite its first TRUE", {
   set.seed(1)
-  inputs <- replicate(1000, simplify = FALSE, {
+  inputs <- replicate(3000, simplify = FALSE, {
     x <- gen_vector(sample(c("logical", "integer", "double", "complex"), 1))
     if (runif(1) < 0.3 && length(x) %% 2 == 0 && length(x) > 0) {
       dim(x) <- c(2L, length(x) / 2L)

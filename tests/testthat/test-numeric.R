@@ -50,7 +50,7 @@ test_that("parity refuses bad input and bad selectors, selectors first", {
 
 test_that("parity agrees with x %% 2 on generated numbers", {
   set.seed(3)
-  inputs <- replicate(1000, if (runif(1) < 0.5) gen_double(50) else gen_integer(50), simplify = FALSE)
+  inputs <- replicate(3000, if (runif(1) < 0.5) gen_double(50) else gen_integer(50), simplify = FALSE)
   for (keep_na in c(TRUE, FALSE)) {
     fallback <- if (keep_na) NA else FALSE
     base_parity <- function(x, odd) {
@@ -78,7 +78,7 @@ test_that("is_integerish answers for the whole vector", {
 
 test_that("is_integerish agrees with base R on generated doubles", {
   set.seed(4)
-  inputs <- replicate(1000, gen_double(sample(0:8, 1)), simplify = FALSE)
+  inputs <- replicate(3000, gen_double(sample(0:8, 1)), simplify = FALSE)
   expect_agrees(inputs, is_integerish, function(x) all(x[is.finite(x)] == trunc(x[is.finite(x)])))
 })
 
@@ -137,7 +137,7 @@ test_that("the whole-number tests check tol before x", {
 
 test_that("the whole-number tests agree with abs(x - round(x)) < tol on generated doubles", {
   set.seed(5)
-  inputs <- replicate(1000, simplify = FALSE, list(
+  inputs <- replicate(3000, simplify = FALSE, list(
     x = gen_double(sample(0:30, 1)) + sample(c(0, 1e-9, 1e-7, 0.3), 1),
     tol = sample(c(1e-8, 1e-6, 0.25, 0.5, 0, -1, Inf), 1)))
   base_whole <- function(a) ifelse(is.finite(a$x), abs(a$x - round(a$x)) < a$tol, NA)

@@ -1,9 +1,3 @@
-latin1 <- function(s) {
-  out <- iconv(s, "UTF-8", "latin1")
-  Encoding(out) <- "latin1"
-  out
-}
-
 test_that("first_empty and first_blank find the first hit, or 0", {
   cases <- list(
     # x, first_empty, first_blank(empty = FALSE), first_blank(empty = TRUE)
@@ -36,9 +30,11 @@ test_that("the string scans refuse non-character input and a bad zchar, in that 
 test_that("first_blank agrees with grepl on generated strings", {
   set.seed(8)
   pool <- c(" ", "\t", "\n", "\r", "\v", "a", "\u00e9", "", "\u00a0")
-  inputs <- replicate(1000, simplify = FALSE, {
+  inputs <- replicate(3000, simplify = FALSE, {
     n <- sample(0:8, 1)
     x <- vapply(seq_len(n), function(k) paste(sample(pool, sample(0:3, 1), TRUE), collapse = ""), "")
+    swap <- runif(n) < 0.3
+    x[swap] <- latin1(x[swap])
     x[runif(n) < 0.1] <- NA
     x
   })
@@ -118,8 +114,11 @@ test_that("the trims agree with startsWith/endsWith and substring on generated s
   set.seed(9)
   pool <- c("a", "b", "\u00e9", "\u65e5", " ")
   gen <- function(n) vapply(seq_len(n), function(k) paste(sample(pool, sample(0:4, 1), TRUE), collapse = ""), "")
-  inputs <- replicate(1000, simplify = FALSE, {
+  inputs <- replicate(3000, simplify = FALSE, {
     x <- gen(sample(1:10, 1))
+    as_latin1 <- suppressWarnings(latin1(x))
+    swap <- !is.na(as_latin1) & runif(length(x)) < 0.3
+    x[swap] <- as_latin1[swap]
     x[runif(length(x)) < 0.1] <- NA
     affix <- ""
     while (!nzchar(affix)) affix <- gen(1)
