@@ -84,11 +84,8 @@ extreme<int> find_extreme_logical(SEXP x, R_xlen_t n) {
 // Emits the position of every element equal to `value`.
 template <int RTYPE, class Emit>
 void scan_equal(SEXP x, R_xlen_t n, elt_t<RTYPE> value, Emit&& emit) {
-  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i)
-      if (p[i] == value && !skipped(p[i])) emit(start + i + 1);
-    return true;
-  });
+  using T = elt_t<RTYPE>;
+  for_each_hit<RTYPE>(x, n, [=](T v) { return (v == value) & !skipped(v); }, emit);
 }
 
 template <int RTYPE, bool Max>

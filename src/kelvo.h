@@ -176,6 +176,17 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   return found;
 }
 
+// Calls emit(position), 1-based and in order, for every element of the first
+// n for which hit(element) holds.
+template <int RTYPE, class Pred, class Emit>
+inline void for_each_hit(SEXP x, R_xlen_t n, Pred hit, Emit&& emit) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i)
+      if (hit(p[i])) emit(start + i + 1);
+    return true;
+  });
+}
+
 // out[i] = f(element i), for a logical result of the same length as x.
 template <int RTYPE, class F>
 inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
@@ -253,17 +264,29 @@ SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
 // length n, named after `input`, as by fill_positions(). `scan(emit)` must
 // report the same hits, in increasing order, each time it is called.
 //
-// Up to 2147483647 elements the hits are gathered in one pass into a scratch
-// array of one 32-bit slot per element. Longer inputs do not fit those
-// slots; they are scanned twice instead, once to count the hits and find the
-// last one, then again to fill a result of exactly the right size and type,
-// so no scratch memory is needed at all. Returns the result protected.
+// Up to 2147483647 elements the hits are gathered in one pass into 32-bit
+// scratch slots that grow with the hits (doubling, from R_alloc), so a scan
+// with few hits allocates little and leaves the garbage collector alone; at
+// worst, every element a hit, the slots take 4 bytes per element. Longer
+// inputs do not fit 32-bit slots; they are scanned twice instead, once to
+// count the hits and find the last one, then again to fill a result of
+// exactly the right size and type. Returns the result protected.
 template <class Scan>
 SEXP gather_positions(SEXP input, R_xlen_t n, Scan scan) {
   R_xlen_t count = 0;
   if (n <= int_max) {
-    int* slots = reinterpret_cast<int*>(R_alloc(n, sizeof(int)));
-    scan([&](R_xlen_t pos) { slots[count++] = static_cast<int>(pos); });
+    R_xlen_t capacity = n < 4096 ? n : 4096;
+    int* slots = reinterpret_cast<int*>(R_alloc(capacity, sizeof(int)));
+    scan([&](R_xlen_t pos) {
+      if (count == capacity) {
+        R_xlen_t grown = 2 * capacity < n ? 2 * capacity : n;
+        int* more = reinterpret_cast<int*>(R_alloc(grown, sizeof(int)));
+        std::memcpy(more, slots, count * sizeof(int));
+        slots = more;
+        capacity = grown;
+      }
+      slots[count++] = static_cast<int>(pos);
+    });
     SEXP result = position_result(slots, count);
     if (count > 0) names_at_positions(input, result);
     return result;

@@ -34,11 +34,7 @@ bool list_element_missing(SEXP e) {
 
 template <int RTYPE, class Emit>
 void scan_missing(SEXP x, R_xlen_t n, Emit&& emit) {
-  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i)
-      if (missing(p[i])) emit(start + i + 1);
-    return true;
-  });
+  for_each_hit<RTYPE>(x, n, [](elt_t<RTYPE> v) { return missing(v); }, emit);
 }
 
 template <class Emit>

@@ -57,15 +57,19 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
   const char* a_bytes = Rf_translateCharUTF8(a);
   const int a_len = static_cast<int>(std::strlen(a_bytes));
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
+  constexpr R_xlen_t ahead = 16;
+  const SEXP* xs = static_cast<const SEXP*>(DATAPTR_OR_NULL(x));
   for (R_xlen_t i = 0; i < n; ++i) {
+    if (xs != nullptr && i + ahead < n) prefetch(xs[i + ahead]);
     SEXP s = STRING_ELT(x, i);
     SEXP out = s;
     if (s != NA_STRING) {
       // Translations live on R's transient stack; release each one so a long
-      // vector of non-UTF-8 strings does not pile them up.
+      // vector of non-UTF-8 strings does not pile them up. UTF-8 and ASCII
+      // strings come back untranslated, with their stored length.
       const void* vmax = vmaxget();
       const char* bytes = Rf_translateCharUTF8(s);
-      const int len = static_cast<int>(std::strlen(bytes));
+      const int len = bytes == R_CHAR(s) ? LENGTH(s) : static_cast<int>(std::strlen(bytes));
       if (a_len <= len) {
         const char* tail = bytes + len - a_len;
         if (!kind.suffix && std::strncmp(bytes, a_bytes, a_len) == 0)
