@@ -73,10 +73,15 @@ extern "C" SEXP C_repeated(SEXP x) {
 extern "C" SEXP C_repeated_indices(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(INTSXP, 0);
-  SEXP flags = repeated_flags(x, n, nullptr);
+  // The flags are counted as they are combined, so the positions go straight
+  // into a result of the right size; nothing past the last flag is read.
+  R_xlen_t k;
+  SEXP flags = repeated_flags(x, n, &k);
   const int* f = LOGICAL_RO(flags);
-  SEXP result = gather_positions(x, n, [&](auto&& emit) {
-    for (R_xlen_t i = 0; i < n; ++i)
+  R_xlen_t last = n;
+  while (last > 0 && !f[last - 1]) --last;
+  SEXP result = fill_positions(x, k, last, [&](auto&& emit) {
+    for (R_xlen_t i = 0; i < last; ++i)
       if (f[i]) emit(i + 1);
   });
   UNPROTECT(2);
