@@ -203,7 +203,11 @@ bool sorted_extreme_run(SEXP x, R_xlen_t n, R_xlen_t* from, R_xlen_t* to) {
 template <bool Max>
 SEXP all_extreme_any(SEXP x, R_xlen_t n) {
   R_xlen_t from, to;
-  if (sorted_extreme_run<Max>(x, n, &from, &to)) return position_range(x, from + 1, to + 1);
+  if (sorted_extreme_run<Max>(x, n, &from, &to)) {
+    return fill_positions(x, to - from + 1, to + 1, [&](auto&& emit) {
+      for (R_xlen_t i = from; i <= to; ++i) emit(i + 1);
+    });
+  }
   switch (TYPEOF(x)) {
   case LGLSXP: return all_extreme<LGLSXP, Max>(x, n);
   case INTSXP: return all_extreme<INTSXP, Max>(x, n);

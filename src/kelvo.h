@@ -209,6 +209,12 @@ inline SEXP scalar_position(R_xlen_t pos) {
                         : Rf_ScalarReal(static_cast<double>(pos));
 }
 
+// The position of the hit at 0-based `index`, or the integer 0 when the scan
+// found none (index == n).
+inline SEXP position_or_zero(R_xlen_t index, R_xlen_t n) {
+  return index < n ? scalar_position(index + 1) : Rf_ScalarInteger(0);
+}
+
 // Gives `to` the names of `from`, when `from` has any.
 inline void copy_names(SEXP from, SEXP to) {
   SEXP names = Rf_getAttrib(from, R_NamesSymbol);
@@ -233,11 +239,6 @@ SEXP position_result(const int* slots, R_xlen_t count);
 
 // Names `positions` after the names of `input` at those positions.
 void names_at_positions(SEXP input, SEXP positions);
-
-// The positions first .. last (1-based, first <= last) of `input`, named
-// after it, as an integer vector or, once last passes 2147483647, a double
-// vector; protected on return.
-SEXP position_range(SEXP input, R_xlen_t first, R_xlen_t last);
 
 // The result for `count` positions (1-based, ascending) of which the
 // highest is `last`, filled by `scan(emit)`, which must call emit(position)

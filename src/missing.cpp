@@ -102,7 +102,7 @@ extern "C" SEXP C_anyNF(SEXP x) {
   case CPLXSXP: first = first_nonfinite<CPLXSXP>(x, n); break;
   default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
   }
-  return first >= n ? Rf_ScalarInteger(0) : scalar_position(first + 1);
+  return position_or_zero(first, n);
 }
 
 extern "C" SEXP C_is_nonfinite(SEXP x) {

@@ -36,20 +36,4 @@ void names_at_positions(SEXP input, SEXP positions) {
   UNPROTECT(2);
 }
 
-SEXP position_range(SEXP input, R_xlen_t first, R_xlen_t last) {
-  R_xlen_t count = last - first + 1;
-  SEXP result;
-  if (last <= int_max) {
-    result = PROTECT(Rf_allocVector(INTSXP, count));
-    int* out = INTEGER(result);
-    for (R_xlen_t i = 0; i < count; ++i) out[i] = static_cast<int>(first + i);
-  } else {
-    result = PROTECT(Rf_allocVector(REALSXP, count));
-    double* out = REAL(result);
-    for (R_xlen_t i = 0; i < count; ++i) out[i] = static_cast<double>(first + i);
-  }
-  names_at_positions(input, result);
-  return result;
-}
-
 }  // namespace kelvo

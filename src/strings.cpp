@@ -8,11 +8,6 @@ void check_character(SEXP x) {
   if (TYPEOF(x) != STRSXP) Rf_error("Input must be a character vector");
 }
 
-// The position of a hit, or the integer 0 when first == n.
-SEXP position_or_zero(R_xlen_t first, R_xlen_t n) {
-  return first < n ? scalar_position(first + 1) : Rf_ScalarInteger(0);
-}
-
 // Blank: only tab, line feed, carriage return and space. Vertical tab, form
 // feed and every byte from 128 up (a no-break space included) are not.
 inline bool whitespace_byte(unsigned char c) {
