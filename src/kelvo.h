@@ -134,16 +134,16 @@ inline void prefetch(const void* addr) {
 #endif
 }
 
-// Loops over runs of a fixed length: gcc vectorises at -O2 only loops whose
-// trip count is a known multiple of the vector width, so full runs get a
-// constant count and only the tail is left to a plain loop.
+// Elements are taken in runs of a fixed length. gcc vectorises at -O2 only
+// loops whose trip count is a known multiple of the vector width, so a full
+// run gets a constant count and only the tail is left to a plain loop.
 constexpr R_xlen_t run_length = 256;
 
 // 0-based index of the first element for which hit(element) holds, or n.
-// Each run is tested whole, without an early exit, and only a run that holds
-// a hit is searched element by element. Strings are pointers to string
-// objects scattered over the heap: those are fetched a little ahead, so that
-// the cache misses overlap.
+// Each run is tested whole, with no branch out of the loop, and only a run
+// that holds a hit is searched element by element. Strings are pointers to
+// string objects scattered over the heap: those are fetched a little ahead,
+// so that the cache misses overlap.
 template <int RTYPE, class Pred>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   using T = elt_t<RTYPE>;
@@ -159,8 +159,6 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
           if (b + i + ahead < len) prefetch(q[i + ahead]);
           any |= hit(q[i]);
         }
-      } else if (m == run_length) {
-        for (R_xlen_t i = 0; i < run_length; ++i) any |= hit(q[i]);
       } else {
         for (R_xlen_t i = 0; i < m; ++i) any |= hit(q[i]);
       }
