@@ -155,13 +155,11 @@ extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
   const double t = tolerance(tol);
   check_number(x);
   return elementwise(x, [&](int* out, R_xlen_t n) {
+    // Logical and integer values are whole; only NA is left undecided.
+    auto whole_unless_na = [](int v) { return v == NA_INTEGER ? NA_LOGICAL : TRUE; };
     switch (TYPEOF(x)) {
-    case LGLSXP:
-      map_to_logical<LGLSXP>(x, n, out, [](int v) { return v == NA_LOGICAL ? NA_LOGICAL : TRUE; });
-      break;
-    case INTSXP:
-      map_to_logical<INTSXP>(x, n, out, [](int v) { return v == NA_INTEGER ? NA_LOGICAL : TRUE; });
-      break;
+    case LGLSXP: map_to_logical<LGLSXP>(x, n, out, whole_unless_na); break;
+    case INTSXP: map_to_logical<INTSXP>(x, n, out, whole_unless_na); break;
     case REALSXP:
       map_to_logical<REALSXP>(x, n, out, [=](double v) {
         return is_finite_bits(v) ? int(t > whole_distance(v)) : NA_LOGICAL;
