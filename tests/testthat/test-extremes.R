@@ -80,6 +80,18 @@ test_that("non-numeric input goes through R's coercion to double", {
   expect_identical(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), c(b = 2L))
 })
 
+# All four functions against which(x == max(x, na.rm = TRUE)) and its last
+# element (and the same for min). max() and min() warn on an all-NA vector and
+# give -Inf or Inf, which match nothing.
+expect_extremes_agree <- function(inputs) {
+  base_all <- function(x, extreme) which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
+  last <- function(w) if (length(w)) w[length(w)] else integer()
+  expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
+  expect_agrees(inputs, which_min_all, function(x) base_all(x, min))
+  expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
+  expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
+}
+
 test_that("the extreme positions agree with base R on generated vectors", {
   set.seed(6)
   inputs <- replicate(3000, simplify = FALSE, {
@@ -87,29 +99,18 @@ test_that("the extreme positions agree with base R on generated vectors", {
     if (is.double(x) && length(x)) x[sample(length(x), 1)] <- sample(c(0, -0), 1)
     x
   })
-  # max() and min() warn on an all-NA vector and give -Inf or Inf, which match nothing.
-  base_all <- function(x, extreme) which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
-  last <- function(w) if (length(w)) w[length(w)] else integer()
-  expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
-  expect_agrees(inputs, which_min_all, function(x) base_all(x, min))
-  expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
-  expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
+  expect_extremes_agree(inputs)
 })
 
 test_that("vectors that R knows to be sorted give the same answers", {
   set.seed(10)
   inputs <- replicate(300, simplify = FALSE, {
     x <- if (runif(1) < 0.5) gen_integer(sample(1:20, 1)) else gen_double(sample(1:20, 1))
-    x <- c(x, sample(c(0, -0), 2, TRUE) * (is.double(x)))
+    if (is.double(x)) x <- c(x, sample(c(0, -0), 2, TRUE))
     sort(x, decreasing = runif(1) < 0.5, na.last = if (runif(1) < 0.2) TRUE else NA)
   })
   inputs <- c(inputs, list(1:10, 10:1, 5:5, (2^31):(2^31 + 3), (2^31 + 3):(2^31)))
-  base_all <- function(x, extreme) which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
-  last <- function(w) if (length(w)) w[length(w)] else integer()
-  expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
-  expect_agrees(inputs, which_min_all, function(x) base_all(x, min))
-  expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
-  expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
+  expect_extremes_agree(inputs)
   expect_identical(which_max_all(sort(c(b = 2, a = 1, c = 2))), c(b = 2L, c = 3L))
 })
 
