@@ -96,8 +96,9 @@ extern "C" SEXP C_anyNF(SEXP x) {
   switch (TYPEOF(x)) {
   case STRSXP:
   case RAWSXP: first = 0; break;
-  case LGLSXP: first = LOGICAL_NO_NA(x) ? n : first_nonfinite<LGLSXP>(x, n); break;
-  case INTSXP: first = INTEGER_NO_NA(x) ? n : first_nonfinite<INTSXP>(x, n); break;
+  // Without NA a logical or integer vector has nothing non-finite.
+  case LGLSXP: first = known_no_na(x) ? n : first_nonfinite<LGLSXP>(x, n); break;
+  case INTSXP: first = known_no_na(x) ? n : first_nonfinite<INTSXP>(x, n); break;
   case REALSXP: first = first_nonfinite<REALSXP>(x, n); break;
   case CPLXSXP: first = first_nonfinite<CPLXSXP>(x, n); break;
   default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
