@@ -320,6 +320,7 @@ SEXP C_repeats(SEXP x);
 SEXP C_is_nonfinite(SEXP x);
 SEXP C_rm_suffix(SEXP x, SEXP suffix);
 SEXP C_rm_prefix(SEXP x, SEXP prefix);
+SEXP C_region_only(SEXP x);  // test aid
 }
 
 #endif  // KELVO_H

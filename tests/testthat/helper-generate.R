@@ -60,8 +60,136 @@ which_base <- function(flags) {
   w
 }
 
+# The message of the error that evaluating `expr` raises, or NULL.
+error_of <- function(expr) tryCatch({ expr; NULL }, error = conditionMessage)
+
 # Compares kelvo with an independent base R answer on every input at once:
 # one expectation, whose diff names the inputs that disagree.
 expect_agrees <- function(inputs, ours, oracle) {
   expect_identical(lapply(inputs, ours), lapply(inputs, oracle))
+}
+
+# Elements per region block of the access layer (8 KB of each type): an
+# ALTREP vector without a data pointer is read a block at a time.
+block_size <- c(logical = 2048, integer = 2048, double = 1024, complex = 512,
+                raw = 8192, character = 1024)
+
+# Positions at the edges of the first blocks, in the middle and at the end of
+# a vector of n elements read in blocks of b.
+edge_positions <- function(n, b) unique(c(1, b, b + 1, 2 * b, 2 * b + 1, n %/% 2, n - 1, n))
+
+# An unremarkable vector of n elements: no NA, nothing non-finite, even,
+# whole, no value repeated, no string empty, blank or starting or ending
+# with "a"; the largest and smallest values in the middle.
+plain_vector <- function(kind, n) {
+  v <- 2 * ((seq_len(n) * 7919) %% n)          # distinct even numbers
+  switch(kind,
+    logical = rep(c(FALSE, TRUE), length.out = n),
+    integer = as.integer(v), double = v, complex = complex(real = v, imaginary = 2),
+    raw = as.raw(seq_len(n) %% 256), character = paste0("k", v))
+}
+
+# Values that are hits for one function or another: missing, non-finite,
+# odd, not whole, a new extreme, a repeat, empty, blank, prefixed.
+special_values <- list(
+  logical = c(NA, TRUE, FALSE),
+  integer = c(NA, 3L, .Machine$integer.max, -.Machine$integer.max, 0L),
+  double = c(NA, NaN, Inf, -Inf, 3, 2.5, 1e300, -1e300, 0, -0),
+  complex = complex(real = c(NA, NaN, 1, Inf, 0.5), imaginary = c(0, 1, NA, 0, 2)),
+  raw = as.raw(c(0, 255)),
+  character = c(NA, "", " \t", "a", "ka", "k0"))
+
+# Vectors longer than several blocks, each holding one special value at one
+# block edge, plus one holding them all at every edge.
+edge_fixtures <- function(kind) {
+  b <- block_size[[kind]]
+  n <- 5 * b + 7
+  at <- edge_positions(n, b)
+  one <- unlist(lapply(seq_along(special_values[[kind]]), function(k) lapply(at, function(p) {
+    x <- plain_vector(kind, n)
+    x[p] <- special_values[[kind]][k]
+    x
+  })), recursive = FALSE)
+  all <- plain_vector(kind, n)
+  all[at] <- rep_len(special_values[[kind]], length(at))
+  c(one, list(all))
+}
+
+# Base R's answer for each function that has a base idiom, or NULL for the
+# types the function refuses (these are compared error for error).
+base_answer <- list(
+  which_na = function(x) if (!is.raw(x)) which_base(is.na(x)),
+  first_nonfinite = function(x) match(TRUE, !is.finite(x), nomatch = 0L),
+  is_nonfinite = function(x) !is.finite(x),
+  is_odd = function(x) {
+    if (!(is.integer(x) || is.double(x))) return(NULL)
+    whole <- is.finite(x) & x == trunc(x)
+    out <- ifelse(whole, suppressWarnings(x %% 2 == 1), NA)
+    if (length(out)) out else logical()
+  },
+  which_max_all = function(x) {
+    if (!(is.logical(x) || is.numeric(x))) return(NULL)
+    which_base(!is.na(x) & x == suppressWarnings(max(x, na.rm = TRUE)))
+  },
+  which_min_last = function(x) {
+    if (!(is.logical(x) || is.numeric(x))) return(NULL)
+    w <- which_base(!is.na(x) & x == suppressWarnings(min(x, na.rm = TRUE)))
+    if (length(w)) w[length(w)] else integer()
+  },
+  is_repeated = function(x) {
+    flags <- duplicated(x) | duplicated(x, fromLast = TRUE)
+    names(flags) <- names(x)
+    if (length(x)) flags else logical()
+  },
+  first_empty = function(x) if (is.character(x)) match(TRUE, !is.na(x) & !nzchar(x), nomatch = 0L),
+  first_blank = function(x) {
+    if (is.character(x)) match(TRUE, !is.na(x) & grepl("^[\t\n\r ]*$", x, useBytes = TRUE) & nzchar(x), 0L)
+  },
+  rm_prefix = function(x) {
+    if (!is.character(x) || !length(x)) return(NULL)
+    hit <- !is.na(x) & startsWith(x, "k")
+    x[hit] <- substring(x[hit], 2)
+    unname(x)
+  })
+
+# Every exported function as a function of x alone, the other arguments set.
+kelvo_calls <- list(
+  which_na = which_na, first_nonfinite = first_nonfinite, is_nonfinite = is_nonfinite,
+  is_even = is_even, is_odd = is_odd, is_odd_no_na = function(x) is_odd(x, keep_na = FALSE),
+  is_integerish = is_integerish, is_whole = is_whole,
+  is_wholenumber = function(x) is_wholenumber(x, 0.25),
+  which_max_all = which_max_all, which_min_all = which_min_all,
+  which_max_last = which_max_last, which_min_last = which_min_last,
+  is_repeated = is_repeated, which_repeated = which_repeated, repeats = repeats,
+  first_empty = first_empty, first_blank = first_blank,
+  first_blank_empty = function(x) first_blank(x, empty = TRUE),
+  rm_prefix = function(x) rm_prefix(x, "k"), rm_suffix = function(x) rm_suffix(x, "0"))
+
+# The value of a call, or its error message.
+outcome <- function(f, x) tryCatch(suppressWarnings(f(x)), error = conditionMessage)
+
+# x wrapped in an ALTREP vector without a data pointer (a test aid of the
+# package), so that every read goes through regions or single elements.
+region_only <- function(x) .Call(kelvo:::C_region_only, x)
+
+# The functions' answers on the plain and the wrapped vectors, and base R's
+# where it has one: returns "function(input k): what differs" lines.
+region_disagreements <- function(inputs) {
+  out <- character()
+  for (name in names(kelvo_calls)) {
+    f <- kelvo_calls[[name]]
+    oracle <- base_answer[[name]]
+    for (k in seq_along(inputs)) {
+      x <- inputs[[k]]
+      plain <- outcome(f, x)
+      if (!identical(outcome(f, region_only(x)), plain))
+        out <- c(out, sprintf("%s(input %d): region-only vector differs", name, k))
+      if (!is.null(oracle)) {
+        expected <- oracle(x)
+        if (!is.null(expected) && !identical(plain, expected))
+          out <- c(out, sprintf("%s(input %d): differs from base R", name, k))
+      }
+    }
+  }
+  out
 }

@@ -47,10 +47,12 @@ test_that("repeats keeps the type of x for every supported type", {
   expect_identical(1 / repeats(c(0, -0)), c(Inf, -Inf))
 })
 
-test_that("expression vectors are refused by R's duplicate detection, other types by subset_logical", {
-  expect_error(repeats(expression(a, b, a)))
-  expect_error(repeats(pairlist(1, 1)), "duplicated")
-  expect_error(is_repeated(sum), "duplicated")
+test_that("what R's duplicate detection refuses raises R's error", {
+  x <- expression(a, b, a)
+  expect_identical(error_of(repeats(x)), error_of(duplicated(x)))
+  # R's message for non-vectors differs from duplicated()'s by its quotes.
+  expect_error(repeats(pairlist(1, 1)), "applies only to vectors")
+  expect_error(is_repeated(sum), "applies only to vectors")
 })
 
 test_that("factors and matrices lose every attribute but names", {

@@ -74,8 +74,8 @@ test_that("the direction flag reads its first element and NA means the maximum",
 
 test_that("non-numeric input goes through R's coercion to double", {
   expect_identical(which_max_all(list(1, 3, 3)), 2:3)
-  expect_error(which_max_all(list(1, "a", 1:2)), "coerced")
-  expect_error(which_max_last(sum), "cannot coerce")
+  for (x in list(list(1, "a", 1:2), sum))
+    expect_identical(error_of(which_max_last(x)), error_of(as.double(x)))
   expect_identical(which_max_all(NULL), integer())
   expect_identical(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), c(b = 2L))
 })

@@ -43,3 +43,12 @@ test_that("a blank or empty string beyond 2^31 - 1 is found", {
   expect_identical(first_empty(x), n)
   expect_identical(first_blank(x, empty = TRUE), n - 1)
 })
+
+test_that("positions beyond 2^31 - 1 are named after the names there", {
+  invisible(gc())
+  x <- seq_len(n)              # a compact sequence: no memory for the values
+  names(x) <- as.character(x)  # deferred strings, made as they are read
+  expect_identical(which_max_all(x), setNames(n, as.character(n)))
+  expect_identical(which_max_last(x), setNames(n, as.character(n)))
+  expect_identical(which_min_all(x), c("1" = 1L))
+})

@@ -90,7 +90,7 @@ test_that("the trims compare UTF-8 bytes, whatever the encodings", {
   expect_identical(Encoding(rm_prefix("a\u00e9", "a")), "UTF-8")
   bytes <- "caf\xe9"
   Encoding(bytes) <- "bytes"
-  expect_error(rm_prefix(bytes, "c"), "bytes")
+  expect_identical(error_of(rm_prefix(bytes, "c")), error_of(toupper(bytes)))  # no translation
   ascii_bytes <- "cafe"
   expect_identical(rm_prefix(c(ascii_bytes, "x"), "ca"), c("fe", "x"))
 })

@@ -1,0 +1,70 @@
+# Vectors without a data pointer are read a region at a time; these tests
+# reach every type through that path and cross the block boundaries.
+
+test_that("region-only vectors give the same answers as plain ones, on generated inputs", {
+  set.seed(13)
+  kinds <- c(atomic_kinds, "raw")
+  inputs <- replicate(600, simplify = FALSE, {
+    kind <- sample(kinds, 1)
+    if (kind == "raw") as.raw(sample(0:3, sample(0:20, 1), TRUE)) else gen_vector(kind, 20)
+  })
+  expect_identical(region_disagreements(inputs), character())
+})
+
+test_that("hits at block edges are found in every type, plain and region-only", {
+  for (kind in names(block_size)) {
+    expect_identical(region_disagreements(edge_fixtures(kind)), character(), label = kind)
+  }
+})
+
+test_that("generated vectors longer than several blocks agree, plain and region-only", {
+  set.seed(14)
+  inputs <- lapply(names(block_size), function(kind) {
+    n <- 3 * block_size[[kind]] + 11
+    switch(kind, logical = gen_logical(n), integer = gen_integer(n), double = gen_double(n),
+           complex = gen_complex(n), raw = as.raw(sample(0:255, n, TRUE)), character = gen_character(n))
+  })
+  expect_identical(region_disagreements(inputs), character())
+})
+
+test_that("compact sequences and deferred strings over several blocks agree with base R", {
+  n <- 5 * 2048 + 3
+  seqs <- list(1:n, n:1, -3:n, (2^31):(2^31 + n), seq(0.5, n))
+  expect_identical(region_disagreements(seqs), character())
+  # as.character() of a numeric vector defers the conversion: its strings
+  # are made one element at a time, never as one block of pointers.
+  deferred <- lapply(edge_positions(n, 1024), function(p) {
+    v <- seq_len(n)
+    v[p] <- NA
+    as.character(v)
+  })
+  blanks <- as.character(c(1:3000, NA))
+  expect_identical(region_disagreements(c(deferred, list(blanks))), character())
+})
+
+test_that("more hits than the scratch holds at first, and every element a hit", {
+  set.seed(15)
+  x <- gen_double(20000)
+  inputs <- list(rep(NA_real_, 5000), rep(NA, 9000), rep(NA_character_, 4097), x,
+                 rep(1, 5000), c(rep(2L, 4097), 1L), rep(c("a", "b"), 3000))
+  expect_identical(region_disagreements(inputs), character())
+  expect_identical(which_na(x), which(is.na(x)))
+  expect_identical(which_max_all(rep(Inf, 5000)), 1:5000)
+  expect_identical(which_repeated(rep(c(1, 2), 2500)), 1:5000)
+})
+
+test_that("vectors that R knows to be sorted are searched with their missing and infinite ends", {
+  ends <- list(c(3, Inf, 1), c(-Inf, 3, 1), c(NA, 3, 1, Inf), c(NaN, -Inf, 3, 3),
+               c(-Inf, Inf, NA, NaN), c(3L, NA, 1L), c(2, 2, -Inf))
+  inputs <- list()
+  for (x in ends) for (decreasing in c(FALSE, TRUE)) for (na.last in c(TRUE, FALSE, NA))
+    inputs[[length(inputs) + 1]] <- sort(x, decreasing = decreasing, na.last = na.last)
+  # Base R's answers come from copies that do not carry the sorted mark.
+  plain <- lapply(inputs, function(x) x[seq_along(x)])
+  for (name in names(kelvo_calls)) {
+    expect_identical(lapply(inputs, function(x) outcome(kelvo_calls[[name]], x)),
+                     lapply(plain, function(x) outcome(kelvo_calls[[name]], x)), label = name)
+  }
+  expect_identical(region_disagreements(plain), character())
+  expect_identical(first_nonfinite(sort(c(3, Inf, 1))), 3L)
+})

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Mutation testing: plants each fault listed in tools/mutations.txt in a
+# scratch copy of the sources, builds and installs that copy into a scratch
+# library, runs the test suite against it and reports which test caught the
+# fault, or SURVIVED. Too slow for every CI run (a build and a suite run per
+# mutation); run it after changing a kernel:
+#
+#   bash tools/mutate.sh              every mutation
+#   bash tools/mutate.sh which_na     only those whose name contains "which_na"
+#
+# Each line of tools/mutations.txt holds, separated by tabs: a name, a file,
+# a piece of one line of that file (which must occur exactly once), what
+# replaces it, and optionally how to run the suite: "gctorture" also runs
+# tools/gctorture.R, "long" also runs the long-vector tests (about 20 GB).
+# Exits non-zero when a mutation survives or cannot be planted.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+only=${1:-}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Runs the suite against the library in $1, with long tests when $2 is
+# "long"; prints the file and title of the first failing test, or nothing.
+first_failure() {
+  KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) R_LIBS="$1" Rscript -e '
+    suppressPackageStartupMessages(library(testthat))
+    r <- as.data.frame(test_dir("tests/testthat", package = "kelvo", load_package = "installed",
+                                reporter = "silent", stop_on_failure = FALSE))
+    bad <- r[r$failed > 0 | r$error, ]
+    if (nrow(bad)) cat(sprintf("%s: %s\n", bad$file[1], bad$test[1]))' 2>/dev/null
+}
+
+install_copy() {  # $1 sources, $2 library
+  rm -rf "$2"; mkdir -p "$2"
+  R CMD INSTALL -l "$2" "$1" >"$work/install.log" 2>&1
+}
+
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$work/sources.tar"
+mkdir "$work/clean"; tar -xf "$work/sources.tar" -C "$work/clean"
+if ! install_copy "$work/clean" "$work/lib"; then cat "$work/install.log"; exit 1; fi
+baseline=$(first_failure "$work/lib" short)
+if [ -n "$baseline" ]; then echo "the unmutated suite fails: $baseline"; exit 1; fi
+
+caught=0; survived=0; broken=0
+while IFS=$'\t' read -r name file pattern replacement mode; do
+  [[ -z "$name" || "$name" == \#* ]] && continue
+  [[ -n "$only" && "$name" != *"$only"* ]] && continue
+  rm -rf "$work/mut"; mkdir "$work/mut"; tar -xf "$work/sources.tar" -C "$work/mut"
+  if ! PATTERN=$pattern REPLACEMENT=$replacement Rscript -e '
+      f <- commandArgs(TRUE)[1]; lines <- readLines(f)
+      hit <- grepl(Sys.getenv("PATTERN"), lines, fixed = TRUE)
+      if (sum(hit) != 1 || lengths(regmatches(lines[hit], gregexpr(Sys.getenv("PATTERN"), lines[hit], fixed = TRUE))) != 1)
+        quit(status = 1)
+      lines[hit] <- sub(Sys.getenv("PATTERN"), Sys.getenv("REPLACEMENT"), lines[hit], fixed = TRUE)
+      writeLines(lines, f)' "$work/mut/$file"; then
+    echo "$name: NOT PLANTED (the pattern does not occur exactly once in $file)"
+    broken=$((broken + 1)); continue
+  fi
+  if ! install_copy "$work/mut" "$work/mutlib"; then
+    echo "$name: DOES NOT BUILD"; broken=$((broken + 1)); continue
+  fi
+  by=$(first_failure "$work/mutlib" "${mode:-}")
+  if [ -z "$by" ] && [ "${mode:-}" = gctorture ]; then
+    R_LIBS="$work/mutlib" Rscript tools/gctorture.R >"$work/gc.log" 2>&1 || by="tools/gctorture.R ($(tail -n 1 "$work/gc.log"))"
+  fi
+  if [ -n "$by" ]; then
+    echo "$name: caught by $by"; caught=$((caught + 1))
+  else
+    echo "$name: SURVIVED"; survived=$((survived + 1))
+  fi
+done <tools/mutations.txt
+echo "$caught caught, $survived survived, $broken not planted or not built"
+[ $survived = 0 ] && [ $broken = 0 ]
