@@ -2,9 +2,10 @@
 #
 #   Rscript bench/run.R            1e7-element inputs, one table
 #   Rscript bench/run.R --scaling  sizes 1e3 to 1e8 for a few functions
+#   Rscript bench/run.R --repeats  the repeated-value functions against peers
 #
-# Needs the bench package; vctrs and collapse (>= 2.0, for fduplicated) are
-# used as peers when installed. Writes man/figures/bench-ratios.png.
+# Needs the bench package; vctrs, kit and collapse (>= 2.0, for
+# fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
 suppressPackageStartupMessages({
   library(kelvo)
   library(bench)
@@ -44,6 +45,64 @@ if ("--scaling" %in% args) {
   tab$ns_per_element <- tab$median_ms * 1e6 / tab$n
   print(tab[order(tab$expression, tab$n), c("expression", "n", "median_ms", "ns_per_element")],
         row.names = FALSE, digits = 3)
+  quit(status = 0)
+}
+
+# Repeated values against every peer, one bench::mark() per input, so all
+# of them are measured side by side: is_repeated() and the peers' all-
+# occurrences flags, then which_repeated() and repeats() against the same
+# built from collapse. Ratios are kelvo's median over the peer's.
+bench_repeats <- function(n = 1e7) {
+  set.seed(11)
+  with_na <- sample(1e6, n, TRUE) + 0.5
+  with_na[sample(n, n / 100)] <- NA
+  with_na[sample(n, n / 100)] <- NaN
+  inputs <- list(
+    "integers, 1e6 distinct" = sample(1e6, n, TRUE),
+    "integers, wide range" = sample(.Machine$integer.max, n, TRUE),
+    "doubles with NA and NaN, 1e6 distinct" = with_na,
+    "doubles, 5e6 distinct" = sample(5e6, n, TRUE) / 7,
+    "strings, 1e5 distinct" = sprintf("id%d", sample(1e5, n, TRUE)),
+    "list (R's duplicated), 1e5 elements" = as.list(sample(1e4, 1e5, TRUE)))
+  rows <- list()
+  for (label in names(inputs)) {
+    x <- inputs[[label]]
+    exprs <- list(
+      kelvo = quote(is_repeated(x)),
+      base = quote(duplicated(x) | duplicated(x, fromLast = TRUE)))
+    if (has("collapse", "2.0.0") && !is.list(x)) exprs$collapse <- quote(collapse::fduplicated(x, all = TRUE))
+    if (has("vctrs")) exprs$vctrs <- quote(vctrs::vec_duplicate_detect(x))
+    if (has("kit") && !is.list(x)) exprs$kit <- quote(kit::fduplicated(x) | kit::fduplicated(x, fromLast = TRUE))
+    m <- bench::mark(exprs = exprs, min_iterations = 3, max_iterations = 10, filter_gc = FALSE,
+                     check = function(a, b) identical(unname(a), unname(b)))
+    med <- setNames(as.numeric(m$median) * 1e3, names(exprs))
+    mem <- setNames(as.numeric(m$mem_alloc) / 2^20, names(exprs))
+    row <- data.frame(input = label, kelvo_ms = med[["kelvo"]], kelvo_mb = mem[["kelvo"]])
+    for (peer in setdiff(names(exprs), "kelvo")) {
+      row[[paste0("/", peer)]] <- med[["kelvo"]] / med[[peer]]
+      row[[paste0(peer, "_mb")]] <- mem[[peer]]
+    }
+    if (!is.list(x) && has("collapse", "2.0.0")) {
+      f <- quote(collapse::fduplicated(x, all = TRUE))
+      w <- bench::mark(kelvo = which_repeated(x), collapse = which(eval(f)), check = FALSE,
+                       min_iterations = 3, max_iterations = 10, filter_gc = FALSE)
+      r <- bench::mark(kelvo = repeats(x), collapse = x[eval(f)], check = FALSE,
+                       min_iterations = 3, max_iterations = 10, filter_gc = FALSE)
+      row[["which_repeated /collapse"]] <- as.numeric(w$median[1] / w$median[2])
+      row[["repeats /collapse"]] <- as.numeric(r$median[1] / r$median[2])
+    }
+    rows[[label]] <- row
+    rm(x); invisible(gc())
+  }
+  cols <- unique(unlist(lapply(rows, names)))
+  tab <- do.call(rbind, lapply(rows, function(r) { r[setdiff(cols, names(r))] <- NA; r[cols] }))
+  cat(sprintf("Repeated values, n = %g (ratios: kelvo's median / the peer's; MB allocated)\n", n))
+  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  invisible(tab)
+}
+
+if ("--repeats" %in% args) {
+  bench_repeats()
   quit(status = 0)
 }
 

@@ -1,26 +1,402 @@
 #include "kelvo.h"
 
+#include <cmath>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 using namespace kelvo;
 
 namespace {
 
-// Flags every occurrence of a value that occurs more than once: an element is
-// repeated when R's duplicate detection finds an equal element before it or
-// after it. Equality is entirely R's (NA, NaN, strings, lists alike).
-// Returns the forward flags, protected, with the backward flags ORed in.
-// *count, when given, receives the number of flags set.
-SEXP repeated_flags(SEXP x, R_xlen_t n, R_xlen_t* count) {
+// ---------------------------------------------------------------------------
+// Equality, as R's duplicate detection has it (unique.c): integers, logicals
+// and raw bytes by value, NA equal to NA; doubles by value with 0 == -0,
+// every NA equal to every NA and every other NaN equal to every other NaN
+// (R's NA is the NaN whose low word is 1954, whatever its other bits); a
+// complex number is NA when either part is, and otherwise equal part by part
+// under the double rules. Each value is mapped to a key, its bits after those
+// folds, so that equal values are exactly the equal keys.
+
+constexpr std::uint64_t na_key = 0x7FF00000000007A2u;   // R's NA_real_
+constexpr std::uint64_t nan_key = 0x7FF8000000000000u;  // R's NaN
+
+inline std::uint64_t double_key(double v) {
+  if (v == 0) return 0;  // +0 for -0 too
+  const std::uint64_t u = bits_of(v);
+  if (!is_nan_bits(v)) return u;
+  return static_cast<std::uint32_t>(u) == 1954u ? na_key : nan_key;
+}
+
+inline bool is_r_na(double v) {
+  return is_nan_bits(v) && static_cast<std::uint32_t>(bits_of(v)) == 1954u;
+}
+
+struct complex_key {
+  std::uint64_t r, i;
+  bool operator==(const complex_key& o) const { return r == o.r && i == o.i; }
+};
+
+inline complex_key key_of(Rcomplex v) {
+  if (is_r_na(v.r) || is_r_na(v.i)) return {na_key, na_key};
+  return {double_key(v.r), double_key(v.i)};
+}
+inline std::uint64_t key_of(double v) { return double_key(v); }
+inline std::uint32_t key_of(int v) { return static_cast<std::uint32_t>(v); }
+inline std::uintptr_t key_of(SEXP v) { return reinterpret_cast<std::uintptr_t>(v); }
+
+inline std::uint64_t mix(std::uint64_t k) {
+  k ^= k >> 32;
+  return k * 0x9E3779B97F4A7C15u;
+}
+inline std::uint64_t hash_of(std::uint64_t k) { return mix(k); }
+inline std::uint64_t hash_of(std::uint32_t k) { return mix(k); }
+inline std::uint64_t hash_of(const complex_key& k) { return mix(k.r ^ mix(k.i)); }
+
+// ---------------------------------------------------------------------------
+// An open-addressing table of the distinct values seen so far: for each, its
+// key and its first position (1-based), negated once a second occurrence has
+// been seen; position 0 marks an empty slot. Positions take 32 bits up to
+// 2147483647 elements, 64 bits beyond, and keys are stored unaligned, so a
+// slot of an integer table takes 8 bytes and one of a double or string table
+// 12. The slots live in an R raw vector, so that an R error (out of memory,
+// say) cannot leak them. A full table (three quarters of its slots taken) is
+// replaced by a larger one and left to the garbage collector rather than
+// piling up. How large the new table is comes from the values seen so far
+// (see grow()): a vector of few values keeps a small table that stays in
+// cache, one of many distinct values moves its table only a few times.
+
+template <class Key, class Pos> struct slot {
+  unsigned char key[sizeof(Key)];
+  Pos pos;
+};
+
+template <class Key, class Pos> struct hash_table {
+  using slot_t = slot<Key, Pos>;
+  slot_t* slots;
+  std::uint64_t mask;
+  int bits;
+  R_xlen_t used, limit;
+  PROTECT_INDEX where;
+
+  static Key key_at(const slot_t& e) {
+    Key k;
+    std::memcpy(&k, e.key, sizeof k);
+    return k;
+  }
+  std::uint64_t home(const Key& k) const { return hash_of(k) >> (64 - bits); }
+};
+
+// A large table is read at random: on Linux, asking for huge pages before
+// the first touch spares a page-table walk on most reads. Only advice; the
+// kernel may decline.
+inline void advise_huge_pages(void* p, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t huge = std::uintptr_t(1) << 21;
+  if (bytes < 4 * huge) return;
+  std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
+#endif
+}
+
+template <class Key, class Pos>
+void allocate_slots(hash_table<Key, Pos>& t, int bits) {
+  using slot_t = slot<Key, Pos>;
+  const R_xlen_t size = R_xlen_t(1) << bits;
+  SEXP store = Rf_allocVector(RAWSXP, size * static_cast<R_xlen_t>(sizeof(slot_t)));
+  REPROTECT(store, t.where);
+  t.slots = reinterpret_cast<slot_t*>(RAW(store));
+  advise_huge_pages(t.slots, size * sizeof(slot_t));
+  std::memset(static_cast<void*>(t.slots), 0, size * sizeof(slot_t));
+  t.mask = static_cast<std::uint64_t>(size - 1);
+  t.bits = bits;
+  t.limit = size / 4 * 3;
+}
+
+// The expected number of distinct values among s elements drawn at random
+// from d equally likely values, and the d that makes it `distinct`.
+inline double distinct_among(double s, double d) { return -d * std::expm1(-s / d); }
+
+double values_behind(double s, double distinct) {
+  double lo = distinct, hi = 1e18;
+  for (int k = 0; k < 80; ++k) {
+    const double mid = std::sqrt(lo * hi);
+    (distinct_among(s, mid) < distinct ? lo : hi) = mid;
+  }
+  return hi;
+}
+
+// log2 of the smallest table that holds `count` values below its limit.
+inline int bits_for(double count) {
+  int bits = 4;
+  while (static_cast<double>(R_xlen_t(1) << bits) * 0.75 < count) ++bits;
+  return bits;
+}
+
+// Moves the values to a larger table after `seen` of the n elements. Until
+// 64 elements have repeated an earlier one there is nothing to go by: the table
+// grows fourfold; from then on the number of repeats so far tells how many
+// distinct values the whole vector should hold, were its elements drawn at
+// random, and the table is sized for that (with a margin) at once. A guess
+// too low costs one more move later; none is larger than n values need.
+template <class Key, class Pos>
+void grow(hash_table<Key, Pos>& t, R_xlen_t seen, R_xlen_t n) {
+  using slot_t = slot<Key, Pos>;
+  const slot_t* old = t.slots;
+  const std::uint64_t old_size = t.mask + 1;
+  int bits = t.bits + 2;
+  if (seen - t.used >= 64) {
+    const double d = values_behind(static_cast<double>(seen), static_cast<double>(t.used));
+    bits = bits_for(1.15 * distinct_among(static_cast<double>(n), d));
+    if (bits <= t.bits) bits = t.bits + 1;
+  }
+  const int most = bits_for(static_cast<double>(n));
+  if (bits > most) bits = most;
+  // The old slots stay valid until the next allocation: nothing allocates
+  // while they are copied.
+  allocate_slots(t, bits);
+  for (std::uint64_t s = 0; s < old_size; ++s) {
+    if (old[s].pos == 0) continue;
+    std::uint64_t h = t.home(t.key_at(old[s]));
+    while (t.slots[h].pos != 0) h = (h + 1) & t.mask;
+    t.slots[h] = old[s];
+  }
+}
+
+template <int RTYPE> using key_t = decltype(key_of(elt_t<RTYPE>()));
+
+// One pass: an element whose key is already in the table is repeated, and so
+// is the first occurrence of its value, flagged when the second one shows up.
+// Slots are fetched a few elements ahead, so that the cache misses of the
+// table overlap.
+template <int RTYPE, class Pos>
+void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>& t) {
+  using T = elt_t<RTYPE>;
+  constexpr R_xlen_t ahead = 32;
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    int* f = flags + start;
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (i + ahead < len) prefetch(&t.slots[t.home(key_of(p[i + ahead]))]);
+      const auto k = key_of(p[i]);
+      std::uint64_t h = t.home(k);
+      for (;;) {
+        auto& e = t.slots[h];
+        if (e.pos == 0) {
+          std::memcpy(e.key, &k, sizeof k);
+          e.pos = static_cast<Pos>(start + i + 1);
+          f[i] = 0;
+          if (++t.used > t.limit) grow(t, start + i + 1, n);
+          break;
+        }
+        if (t.key_at(e) == k) {
+          f[i] = 1;
+          if (e.pos > 0) {
+            flags[e.pos - 1] = 1;
+            e.pos = -e.pos;
+          }
+          break;
+        }
+        h = (h + 1) & t.mask;
+      }
+    }
+    return true;
+  });
+}
+
+// Strings are keyed on the address of their string object. R keeps one
+// object per text and encoding mark in its global string cache, so where no
+// two elements can spell the same text under different marks, equal text
+// means the same object, and the address is R's equality. That holds when no
+// element is in the "bytes" encoding (R compares those by bytes) and every
+// element that is not ASCII carries one and the same mark (UTF-8, Latin-1 or
+// none): ASCII text is never marked, and R compares a Latin-1 "\u00e9" and a
+// UTF-8 one, two objects, as equal. The distinct strings, one slot each, are
+// checked after the pass; false means the address was not R's equality here.
+template <class Pos>
+bool address_is_equality(const hash_table<std::uintptr_t, Pos>& t) {
+  bool utf8 = false, latin1 = false, native = false;
+  for (std::uint64_t s = 0; s <= t.mask; ++s) {
+    if (t.slots[s].pos == 0) continue;
+    SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
+    if (str == NA_STRING) continue;
+    switch (Rf_getCharCE(str)) {
+    case CE_UTF8: utf8 = true; break;
+    case CE_LATIN1: latin1 = true; break;
+    case CE_BYTES: return false;
+    default: native = true; break;
+    }
+  }
+  if (utf8 && latin1) return false;
+  if (!native || !(utf8 || latin1)) return true;
+  // Marked and unmarked strings together: the unmarked ones must be ASCII.
+  for (std::uint64_t s = 0; s <= t.mask; ++s) {
+    if (t.slots[s].pos == 0) continue;
+    SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
+    if (str == NA_STRING) continue;
+    cetype_t ce = Rf_getCharCE(str);
+    if (ce == CE_UTF8 || ce == CE_LATIN1) continue;
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(R_CHAR(str));
+    for (int k = 0, len = LENGTH(str); k < len; ++k)
+      if (c[k] > 127) return false;
+  }
+  return true;
+}
+
+template <int RTYPE, class Pos>
+bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags) {
+  hash_table<key_t<RTYPE>, Pos> t{};
+  PROTECT_WITH_INDEX(R_NilValue, &t.where);
+  const int start = bits_for(static_cast<double>(n));
+  allocate_slots(t, start < 10 ? start : 10);  // and grows with the distinct values
+  flag_by_hash<RTYPE>(x, n, flags, t);
+  bool exact = true;
+  if constexpr (RTYPE == STRSXP) exact = address_is_equality(t);
+  UNPROTECT(1);
+  return exact;
+}
+
+template <int RTYPE>
+bool hashed_flags(SEXP x, R_xlen_t n, int* flags) {
+  if (n <= int_max) return hashed_flags_with<RTYPE, int>(x, n, flags);
+  return hashed_flags_with<RTYPE, R_xlen_t>(x, n, flags);
+}
+
+// Integers (and logicals, stored alike) spanning a narrow range are counted
+// in a table of one byte per value in the range, saturating at 2; NA is
+// counted apart. A range up to twice the length (and any range up to 2^16)
+// keeps the table smaller than the flags.
+template <int RTYPE>
+bool counted_flags(SEXP x, R_xlen_t n, int* flags) {
+  int lo = 2147483647, hi = -2147483647;
+  R_xlen_t nas = 0;
+  for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const int v = p[i];
+      if (v == NA_INTEGER) { ++nas; continue; }
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+    return true;
+  });
+  const std::int64_t range = nas == n ? 0 : std::int64_t(hi) - lo + 1;
+  if (range > 2 * static_cast<std::int64_t>(n) && range > 65536) return false;
+  std::uint8_t* count = reinterpret_cast<std::uint8_t*>(R_alloc(range + 1, 1));
+  std::memset(count, 0, range + 1);
+  for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (p[i] == NA_INTEGER) continue;
+      std::uint8_t& c = count[static_cast<std::int64_t>(p[i]) - lo];
+      c = c != 0 ? 2 : 1;
+    }
+    return true;
+  });
+  const int na_flag = nas > 1;
+  map_to_logical<RTYPE>(x, n, flags, [=](int v) {
+    return v == NA_INTEGER ? na_flag : int(count[static_cast<std::int64_t>(v) - lo] == 2);
+  });
+  return true;
+}
+
+void raw_flags(SEXP x, R_xlen_t n, int* flags) {
+  R_xlen_t count[256] = {0};
+  for_blocks<RAWSXP>(x, n, [&](const Rbyte* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) ++count[p[i]];
+    return true;
+  });
+  map_to_logical<RAWSXP>(x, n, flags, [&](Rbyte v) { return int(count[v] > 1); });
+}
+
+// In a vector that R knows to be sorted and free of NA and NaN (a compact
+// sequence, or what sort() returned), equal values stand next to each other:
+// an element is repeated when it equals a neighbour.
+template <int RTYPE>
+void neighbour_flags(SEXP x, R_xlen_t n, int* flags) {
+  using T = elt_t<RTYPE>;
+  auto previous = key_of(T());
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const auto k = key_of(p[i]);
+      flags[start + i] = start + i > 0 && k == previous;  // equals the one before
+      previous = k;
+    }
+    return true;
+  });
+  for (R_xlen_t i = 0; i + 1 < n; ++i) flags[i] |= flags[i + 1];  // or the one after
+}
+
+bool known_sorted_without_na(SEXP x) {
+  int sorted;
+  switch (TYPEOF(x)) {
+  case INTSXP:
+    if (!INTEGER_NO_NA(x)) return false;
+    sorted = INTEGER_IS_SORTED(x);
+    break;
+  case REALSXP:
+    if (!REAL_NO_NA(x)) return false;
+    sorted = REAL_IS_SORTED(x);
+    break;
+  default: return false;
+  }
+  return sorted != UNKNOWN_SORTEDNESS && sorted != KNOWN_UNSORTED;
+}
+
+// Fills flags (n of them) with R's answer for x, computed here; false when
+// the type or contents of x leave the answer to R's duplicated().
+bool own_flags(SEXP x, R_xlen_t n, int* flags) {
+  if (known_sorted_without_na(x)) {
+    if (TYPEOF(x) == INTSXP) neighbour_flags<INTSXP>(x, n, flags);
+    else neighbour_flags<REALSXP>(x, n, flags);
+    return true;
+  }
+  switch (TYPEOF(x)) {
+  case LGLSXP: return counted_flags<LGLSXP>(x, n, flags) || hashed_flags<LGLSXP>(x, n, flags);
+  case INTSXP: return counted_flags<INTSXP>(x, n, flags) || hashed_flags<INTSXP>(x, n, flags);
+  case REALSXP: return hashed_flags<REALSXP>(x, n, flags);
+  case CPLXSXP: return hashed_flags<CPLXSXP>(x, n, flags);
+  case RAWSXP: raw_flags(x, n, flags); return true;
+  case STRSXP: return hashed_flags<STRSXP>(x, n, flags);
+  default: return false;
+  }
+}
+
+// R's answer through its own duplicate detection, run forward and from the
+// last element: lists, expression vectors, strings whose addresses are not
+// R's equality. Returns the forward flags, protected, with the backward
+// flags ORed in.
+SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
   SEXP forward = PROTECT(Rf_duplicated(x, FALSE));
   SEXP backward = Rf_duplicated(x, TRUE);  // nothing allocates while it is read
   int* f = LOGICAL(forward);
   const int* b = LOGICAL_RO(backward);
-  R_xlen_t k = 0;
-  for (R_xlen_t i = 0; i < n; ++i) {
-    f[i] |= b[i];
-    k += f[i];
-  }
-  if (count != nullptr) *count = k;
+  for (R_xlen_t i = 0; i < n; ++i) f[i] |= b[i];
   return forward;
+}
+
+// Flags every occurrence of a value that occurs more than once (an element
+// is repeated when some other element equals it, by R's equality), as a new
+// logical vector, protected.
+SEXP repeated_flags(SEXP x, R_xlen_t n) {
+  switch (TYPEOF(x)) {
+  case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: {
+    SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
+    if (own_flags(x, n, LOGICAL(flags))) return flags;
+    UNPROTECT(1);
+    break;
+  }
+  default: break;
+  }
+  return duplicated_both_ways(x, n);
+}
+
+R_xlen_t count_flags(const int* f, R_xlen_t n) {
+  R_xlen_t k = 0;
+  for (R_xlen_t i = 0; i < n; ++i) k += f[i];
+  return k;
 }
 
 // The elements of x whose flag is set, in order, as a new vector of the type
@@ -64,7 +440,7 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
 extern "C" SEXP C_repeated(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = repeated_flags(x, n, nullptr);
+  SEXP flags = repeated_flags(x, n);
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;
@@ -73,11 +449,11 @@ extern "C" SEXP C_repeated(SEXP x) {
 extern "C" SEXP C_repeated_indices(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(INTSXP, 0);
-  // The flags are counted as they are combined, so the positions go straight
-  // into a result of the right size; nothing past the last flag is read.
-  R_xlen_t k;
-  SEXP flags = repeated_flags(x, n, &k);
+  // The flags are counted first, so the positions go straight into a result
+  // of the right size; nothing past the last flag is read.
+  SEXP flags = repeated_flags(x, n);
   const int* f = LOGICAL_RO(flags);
+  const R_xlen_t k = count_flags(f, n);
   R_xlen_t last = n;
   while (last > 0 && !f[last - 1]) --last;
   SEXP result = fill_positions(x, k, last, [&](auto&& emit) {
@@ -91,10 +467,10 @@ extern "C" SEXP C_repeated_indices(SEXP x) {
 extern "C" SEXP C_repeats(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(TYPEOF(x), 0);
-  R_xlen_t k;
-  SEXP flags = repeated_flags(x, n, &k);
+  SEXP flags = repeated_flags(x, n);
   const int* f = LOGICAL_RO(flags);
-  SEXP result = subset_logical(x, f, k);
+  SEXP result = subset_logical(x, f, count_flags(f, n));
+  const R_xlen_t k = Rf_xlength(result);
   if (k > 0) {
     SEXP names = Rf_getAttrib(x, R_NamesSymbol);
     if (names != R_NilValue) {

@@ -13,7 +13,8 @@ num <- list(
   lgl = named(c(TRUE, NA, FALSE, TRUE)),
   int = named(c(3L, NA, -2L, 3L)),
   dbl = named(c(1.5, NA, NaN, Inf, -0, 0, 3, 3)),
-  seq = 1:20)
+  seq = 1:20,
+  spread = rep(seq(0.5, 3000), 2))  # the repeated-value table grows
 more <- list(
   cplx = named(complex(real = c(1, NA, 1, 2.5), imaginary = c(0, 1, 0, Inf))),
   chr = named(c("a", NA, "", " \t", "a", "\u00e9t\u00e9")),

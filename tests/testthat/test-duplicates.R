@@ -84,3 +84,72 @@ test_that("flags, positions and elements agree with duplicated() on generated ve
   expect_agrees(inputs, which_repeated, function(x) which_base(base_flags(x)))
   expect_agrees(inputs, repeats, base_repeats)
 })
+
+# Doubles R tells apart or not only by their bits: NA and NaN with other
+# payloads and signs, and both zeros.
+nan_payloads <- function() {
+  bits <- function(hi, lo) readBin(writeBin(c(lo, hi), raw()), "double")
+  c(NA, NaN, -NaN, bits(0x7FF00000L, 1954L), bits(-1048576L, 1954L), bits(0x7FF00000L, 7L),
+    bits(0x7FF80000L, 1954L), bits(0x7FF12345L, 0L), 0 / 0, Inf - Inf, log(-1), 0, -0)
+}
+
+test_that("repeated values agree with duplicated() in both directions on awkward inputs of every type", {
+  set.seed(11)
+  specials <- nan_payloads()
+  words <- c("\u00e9t\u00e9", "caf\u00e9", "a", "NA", "")
+  bytes <- function(s) { Encoding(s) <- "bytes"; s }
+  native <- function(s) { Encoding(s) <- "unknown"; s }
+  gen <- list(
+    double = function(n) sample(c(specials, -2:2, Inf, -Inf, 2^53, 2^53 + 2), n, TRUE),
+    double_wide = function(n) sample(c(specials, runif(50)), n, TRUE),
+    complex = function(n) complex(real = sample(c(NA, NaN, 0, -0, 1), n, TRUE),
+                                  imaginary = sample(c(NA, NaN, 0, -0, 2, specials[4:6]), n, TRUE)),
+    integer_narrow = function(n) sample(c(NA, -3:3), n, TRUE),
+    integer_wide = function(n) sample(c(NA, -.Machine$integer.max, .Machine$integer.max, 0L,
+                                        sample(.Machine$integer.max, 5)), n, TRUE),
+    logical = function(n) sample(c(TRUE, FALSE, NA), n, TRUE),
+    raw = function(n) as.raw(sample(c(0, 1, 255), n, TRUE)),
+    utf8 = function(n) sample(c(words, NA), n, TRUE),
+    latin1 = function(n) sample(c(latin1(words), "x", NA), n, TRUE),
+    mixed_marks = function(n) sample(c(words, latin1(words), NA), n, TRUE),
+    native_and_utf8 = function(n) sample(c(words, native(words[1:2]), "NA", NA), n, TRUE),
+    native = function(n) sample(c(native(words), "b", NA), n, TRUE),
+    with_bytes = function(n) sample(c(words, bytes(c("caf\xe9", "\xe9t\xe9")), NA), n, TRUE),
+    list = function(n) sample(list(1, 1L, "a", NULL, c(1, NA), NA), n, TRUE),
+    factor = function(n) factor(sample(c("a", "b", NA), n, TRUE)))
+  inputs <- list()
+  for (kind in names(gen)) for (n in c(0:3, 5, 12, 40)) for (rep in 1:8) {
+    x <- gen[[kind]](n)
+    if (rep %% 3 == 0 && n) names(x) <- gen_names(n)
+    inputs[[length(inputs) + 1]] <- x
+  }
+  all_same <- list(rep(NaN, 5), rep(-0, 3), rep(NA_character_, 4), rep(7L, 3), rep(as.raw(9), 2))
+  all_distinct <- list(c(NA, NaN, 0, 1), c(-.Machine$integer.max, NA, .Machine$integer.max), letters,
+                       complex(real = c(NA, NaN, NaN), imaginary = c(0, 1, 2)), as.raw(0:255))
+  inputs <- c(inputs, all_same, all_distinct)
+  flags <- function(x) {
+    f <- duplicated(x) | duplicated(x, fromLast = TRUE)
+    names(f) <- names(x)
+    if (length(x)) f else logical()
+  }
+  expect_agrees(inputs, is_repeated, flags)
+  expect_agrees(inputs, which_repeated, function(x) which_base(flags(x)))
+  expect_agrees(inputs, repeats, base_repeats)
+})
+
+test_that("repeated values agree with duplicated() while the table grows several times", {
+  set.seed(12)
+  n <- 2e5
+  inputs <- list(
+    sample(1e5, n, TRUE) + 0.5, c(runif(5e4), NA, NaN, -0, 0),
+    sample(c(-.Machine$integer.max, .Machine$integer.max, NA, sample(.Machine$integer.max, 4e4)), n, TRUE),
+    sample(1e6, n, TRUE), sample(c(NA, 1:3e4), n, TRUE),
+    as.character(sample(3e4, n, TRUE)), paste0("\u00e9", sample(2e4, n, TRUE)),
+    complex(real = sample(1e4, n, TRUE), imaginary = sample(c(NA, 1, 2), n, TRUE)),
+    sort(sample(1e5, n, TRUE)), as.double(sort(sample(1e5, n, TRUE))), 1:n, rev(seq(0.5, n)),
+    # distinct values first: the table grows fourfold, several times
+    rep(seq(0.5, 1e5), 2), rep(as.character(1:5e4), 3), c(sample(1e5), sample(1e5)) + 2^31)
+  flags <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
+  expect_agrees(inputs, is_repeated, flags)
+  expect_agrees(inputs, which_repeated, function(x) which(flags(x)))
+})
