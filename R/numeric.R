@@ -17,13 +17,15 @@
 #' is_even(c(4, -4, 3, 2.5, NaN, Inf))
 #' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
 is_even <- function(x, keep_na = TRUE) {
-  .Call(C_is_even_odd, x, FALSE, check_flag(keep_na, "keep_na"))
+  if (!missing(keep_na)) check_flag(keep_na, "keep_na")
+  .Call(C_is_even_odd, x, FALSE, keep_na)
 }
 
 #' @rdname is_even
 #' @export
 is_odd <- function(x, keep_na = TRUE) {
-  .Call(C_is_even_odd, x, TRUE, check_flag(keep_na, "keep_na"))
+  if (!missing(keep_na)) check_flag(keep_na, "keep_na")
+  .Call(C_is_even_odd, x, TRUE, keep_na)
 }
 
 check_flag <- function(value, name) {
@@ -61,7 +63,8 @@ is_integerish <- function(x) .Call(C_is_integerish, x)
 #' `is_wholenumber()` accepts no finite element.
 #'
 #' @param x A logical, integer, double or complex vector (not a factor).
-#' @param tol A double of length one: the absolute tolerance.
+#' @param tol A double of length one: the absolute tolerance. The default
+#'   is `sqrt(.Machine$double.eps)`, 2^-26, written out.
 #' @return `is_whole()`: `TRUE` or `FALSE`. `is_wholenumber()`: a logical
 #'   vector with the names of `x`.
 #' @export
@@ -69,8 +72,8 @@ is_integerish <- function(x) .Call(C_is_integerish, x)
 #' is_whole(c(1, 2, 3 + 1e-10))
 #' is_whole(c(1, 2.5))
 #' is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
-is_whole <- function(x, tol = sqrt(.Machine$double.eps)) .Call(C_is_whole, x, tol)
+is_whole <- function(x, tol = 1.490116119384765625e-08) .Call(C_is_whole, x, tol)
 
 #' @rdname is_whole
 #' @export
-is_wholenumber <- function(x, tol = sqrt(.Machine$double.eps)) .Call(C_is_wholenumber, x, tol)
+is_wholenumber <- function(x, tol = 1.490116119384765625e-08) .Call(C_is_wholenumber, x, tol)

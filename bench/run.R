@@ -114,6 +114,9 @@ x_whole <- round(x_clean)                          # whole numbers, no NA
 x_dup <- as.double(sample(n / 2, n, TRUE))         # most values repeated
 x_dup[sample(n, n / 100)] <- NA
 s <- sprintf("%s%d", sample(c("id", "key", "ab"), n, TRUE), sample(1e5, n, TRUE))  # a few bytes each
+s_distinct <- sample(sprintf("u%d", seq_len(n)))   # every string its own object, shuffled over the heap
+x_half <- x_clean; x_half[sample(n, n / 2)] <- NA  # 50% NA
+x_all <- rep(NA_real_, n)                          # 100% NA
 tol <- sqrt(.Machine$double.eps)
 
 rep_flags <- function(v) duplicated(v) | duplicated(v, fromLast = TRUE)
@@ -121,7 +124,10 @@ last_of <- function(w) w[length(w)]
 
 cases <- list(
   # function, idiom label, kelvo call, idiom call, floor ("dbl", "chr" or NA), comparable answers
-  list("which_na", "which(is.na(x))", quote(which_na(x)), quote(which(is.na(x))), "dbl"),
+  list("which_na", "which(is.na(x)), 1% NA", quote(which_na(x)), quote(which(is.na(x))), "dbl"),
+  list("which_na", "which(is.na(x)), no NA", quote(which_na(x_clean)), quote(which(is.na(x_clean))), "dbl"),
+  list("which_na", "which(is.na(x)), 50% NA", quote(which_na(x_half)), quote(which(is.na(x_half))), "dbl"),
+  list("which_na", "which(is.na(x)), all NA", quote(which_na(x_all)), quote(which(is.na(x_all))), "dbl"),
   list("first_nonfinite", "match(TRUE, !is.finite(x), 0L)", quote(first_nonfinite(x_clean)),
        quote(match(TRUE, !is.finite(x_clean), 0L)), "dbl"),
   list("is_nonfinite", "!is.finite(x)", quote(is_nonfinite(x)), quote(!is.finite(x)), NA),
@@ -142,6 +148,8 @@ cases <- list(
        quote(which_repeated(x_dup)), quote(which(rep_flags(x_dup))), NA),
   list("repeats", "x[duplicated(x) | duplicated(x, fromLast = TRUE)]", quote(repeats(x_dup)),
        quote(x_dup[rep_flags(x_dup)]), NA),
+  list("first_empty", "match(TRUE, !nzchar(s), 0L), shuffled distinct", quote(first_empty(s_distinct)),
+       quote(match(TRUE, !nzchar(s_distinct), 0L)), "chr_distinct"),
   list("first_empty", "match(TRUE, !nzchar(s), 0L)", quote(first_empty(s)),
        quote(match(TRUE, !nzchar(s), 0L)), "chr"),
   list("first_blank", "match(TRUE, grepl(\"^[\\t\\n\\r ]*$\", s), 0L)", quote(first_blank(s)),
@@ -154,6 +162,8 @@ cases <- list(
   list("rm_suffix", "sub(\"7$\", \"\", s)", quote(rm_suffix(s, "7")), quote(sub("7$", "", s)), NA))
 
 peers <- list()
+if (has("collapse")) peers$which_na <- list(list("collapse::whichNA(x), 1% NA", quote(collapse::whichNA(x))))
+if (has("rlang")) peers$is_integerish <- list(list("rlang::is_integerish(x)", quote(rlang::is_integerish(x_whole))))
 if (has("vctrs")) {
   peers$is_repeated <- list(list("vctrs::vec_duplicate_detect(x)", quote(vctrs::vec_duplicate_detect(x_dup))))
 }
@@ -162,7 +172,8 @@ if (has("collapse", "2.0.0")) {
     list(list("collapse::fduplicated(x, all = TRUE)", quote(collapse::fduplicated(x_dup, all = TRUE)))))
 }
 
-floors <- time_one(list(dbl = quote(anyNA(x_clean)), chr = quote(anyNA(s))), check = FALSE, min_iterations = 20)
+floors <- time_one(list(dbl = quote(anyNA(x_clean)), chr = quote(anyNA(s)),
+                        chr_distinct = quote(anyNA(s_distinct))), check = FALSE, min_iterations = 20)
 floor_ms <- setNames(floors$median_ms, floors$expression)
 
 rows <- list()
@@ -173,7 +184,7 @@ for (case in cases) {
     ratio = r$median_ms[1] / r$median_ms[2],
     floor_ratio = if (is.na(case[[5]])) NA_real_ else r$median_ms[1] / floor_ms[[case[[5]]]],
     kelvo_mb = r$mem_mb[1], idiom_mb = r$mem_mb[2])
-  for (peer in peers[[case[[1]]]]) {
+  for (peer in if (identical(case[[2]], "which(is.na(x)), 1% NA") || case[[1]] != "which_na") peers[[case[[1]]]]) {
     p <- time_one(list(kelvo = case[[3]], peer = peer[[2]]))
     rows[[length(rows) + 1]] <- data.frame(
       fun = case[[1]], idiom = peer[[1]], kelvo_ms = p$median_ms[1], idiom_ms = p$median_ms[2],
@@ -183,10 +194,14 @@ for (case in cases) {
 }
 tab <- do.call(rbind, rows)
 
+cpu <- tryCatch(sub("^[^:]*:[[:space:]]*", "", grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1]),
+                error = function(e) NA_character_, warning = function(w) NA_character_)
+cat(sprintf("processor: %s (%d cores reported)\n", if (is.na(cpu)) Sys.info()[["machine"]] else cpu,
+            parallel::detectCores()))
 cat(sprintf("kelvo %s, R %s, %s, n = %g\n", packageVersion("kelvo"), getRversion(),
             R.version$platform, n))
-cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms\n\n",
-            floor_ms[["dbl"]], floor_ms[["chr"]]))
+cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms (%.2f ms shuffled distinct)\n\n",
+            floor_ms[["dbl"]], floor_ms[["chr"]], floor_ms[["chr_distinct"]]))
 out <- tab
 out$idiom <- substr(out$idiom, 1, 48)
 print(format(out, digits = 3), row.names = FALSE, right = FALSE)
@@ -204,6 +219,34 @@ cat("\nCompact sequences (result size in MB for comparison: is_even(1:1e8) is 38
 print(format(alt, digits = 3), row.names = FALSE, right = FALSE)
 cat("1:1e9 still compact afterwards:",
     any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
+
+# Ten elements: what a call costs over its base idiom, where R's own call
+# overhead (a closure and .Call, about a microsecond) is most of it.
+small <- local({
+  x <- c(1, NA, 3, 4, 5, 6, 7, 8, 9, 10); xw <- as.double(1:10); s <- c(letters[1:9], "")
+  tol <- sqrt(.Machine$double.eps)
+  pairs <- list(
+    which_na = list(quote(which_na(x)), quote(which(is.na(x)))),
+    first_nonfinite = list(quote(first_nonfinite(x)), quote(match(TRUE, !is.finite(x), 0L))),
+    is_nonfinite = list(quote(is_nonfinite(x)), quote(!is.finite(x))),
+    is_even = list(quote(is_even(xw)), quote(xw %% 2 == 0)),
+    is_integerish = list(quote(is_integerish(xw)), quote(all(xw == trunc(xw)))),
+    is_whole = list(quote(is_whole(xw)), quote(all(abs(xw - round(xw)) < tol))),
+    is_wholenumber = list(quote(is_wholenumber(xw)), quote(abs(xw - round(xw)) < tol)),
+    which_max_all = list(quote(which_max_all(x)), quote(which(x == max(x, na.rm = TRUE)))),
+    which_max_last = list(quote(which_max_last(x)), quote(rev(which(x == max(x, na.rm = TRUE)))[1])),
+    is_repeated = list(quote(is_repeated(x)), quote(duplicated(x) | duplicated(x, fromLast = TRUE))),
+    first_empty = list(quote(first_empty(s)), quote(match(TRUE, !nzchar(s), 0L))),
+    first_blank = list(quote(first_blank(s)), quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L))),
+    rm_prefix = list(quote(rm_prefix(s, "a")), quote(sub("^a", "", s))))
+  t(vapply(pairs, function(p) {
+    m <- bench::mark(exprs = p, check = FALSE, min_iterations = 2000, filter_gc = TRUE)
+    med <- as.numeric(m$median) * 1e9
+    c(kelvo_ns = med[1], idiom_ns = med[2], ratio = med[1] / med[2])
+  }, numeric(3)))
+})
+cat("\nn = 10 (nanoseconds):\n")
+print(round(small, 2))
 
 # A picture of the ratios, into man/figures.
 fig <- file.path("man", "figures", "bench-ratios.png")

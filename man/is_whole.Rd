@@ -5,14 +5,15 @@
 \alias{is_wholenumber}
 \title{Whole numbers within a tolerance}
 \usage{
-is_whole(x, tol = sqrt(.Machine$double.eps))
+is_whole(x, tol = 1.49011611938477e-08)
 
-is_wholenumber(x, tol = sqrt(.Machine$double.eps))
+is_wholenumber(x, tol = 1.49011611938477e-08)
 }
 \arguments{
 \item{x}{A logical, integer, double or complex vector (not a factor).}
 
-\item{tol}{A double of length one: the absolute tolerance.}
+\item{tol}{A double of length one: the absolute tolerance. The default
+is \code{sqrt(.Machine$double.eps)}, 2^-26, written out.}
 }
 \value{
 \code{is_whole()}: \code{TRUE} or \code{FALSE}. \code{is_wholenumber()}: a logical

@@ -81,6 +81,82 @@ extreme<int> find_extreme_logical(SEXP x, R_xlen_t n) {
   return e;
 }
 
+// Doubles: one pass takes the extreme of each run of run_length elements
+// (SSE2 maxpd/minpd, which return their second operand when either is NaN,
+// so a NaN is passed over as the portable comparison passes it over) and
+// keeps the value with the range [from, to) of runs that hold it, from the
+// first such run to the last. Only that range is searched again for the
+// positions, so on most inputs the second look is a run or two.
+struct located {
+  double value;
+  R_xlen_t from, to;  // from < 0: no element seen
+};
+
+template <bool Max>
+inline double run_extreme(const double* q) {
+#ifdef KELVO_SSE2
+  __m128d a = _mm_set1_pd(start_value<double, Max>()), b = a;
+  for (R_xlen_t k = 0; k < run_length; k += 4) {
+    if constexpr (Max) {
+      a = _mm_max_pd(_mm_loadu_pd(q + k), a);
+      b = _mm_max_pd(_mm_loadu_pd(q + k + 2), b);
+    } else {
+      a = _mm_min_pd(_mm_loadu_pd(q + k), a);
+      b = _mm_min_pd(_mm_loadu_pd(q + k + 2), b);
+    }
+  }
+  a = Max ? _mm_max_pd(a, b) : _mm_min_pd(a, b);
+  b = _mm_unpackhi_pd(a, a);
+  return _mm_cvtsd_f64(Max ? _mm_max_sd(a, b) : _mm_min_sd(a, b));
+#else
+  double m = start_value<double, Max>();
+  for (R_xlen_t k = 0; k < run_length; ++k) m = beats<Max>(q[k], m) ? q[k] : m;
+  return m;
+#endif
+}
+
+template <bool Max>
+located locate_extreme(SEXP x, R_xlen_t n) {
+  located e{start_value<double, Max>(), -1, -1};
+  auto take = [&](double m, R_xlen_t from, R_xlen_t to) {
+    if (beats<Max>(m, e.value)) {
+      e = {m, from, to};
+    } else if (m == e.value) {  // a tie, or (at the start value) perhaps only NaN
+      if (e.from < 0) e.from = from;
+      e.to = to;
+    }
+  };
+  for_blocks<REALSXP>(x, n, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t b = 0;
+    for (; b + run_length <= len; b += run_length) take(run_extreme<Max>(p + b), start + b, start + b + run_length);
+    for (; b < len; ++b) take(p[b], start + b, start + b + 1);
+    return true;
+  });
+  return e;
+}
+
+// Index of the last element equal to e.value, or -1.
+inline R_xlen_t last_equal(SEXP x, const located& e) {
+  R_xlen_t last = -1;
+  if (e.from < 0) return last;
+  for_blocks_from<REALSXP>(x, e.from, e.to, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i)
+      if (p[i] == e.value) last = start + i;
+    return true;
+  });
+  return last;
+}
+
+template <bool Max>
+SEXP all_extreme_double(SEXP x, R_xlen_t n) {
+  const located e = locate_extreme<Max>(x, n);
+  if (e.from < 0) return PROTECT(Rf_allocVector(INTSXP, 0));
+  return gather_positions(x, [&](R_xlen_t from, auto&& emit) {
+    const double value = e.value;
+    for_each_hit<REALSXP>(x, from > e.from ? from : e.from, e.to, [=](double v) { return v == value; }, emit);
+  });
+}
+
 // Emits the position of every element equal to `value`.
 template <int RTYPE, class Emit>
 void scan_equal(SEXP x, R_xlen_t n, elt_t<RTYPE> value, Emit&& emit) {
@@ -211,7 +287,7 @@ SEXP all_extreme_any(SEXP x, R_xlen_t n) {
   switch (TYPEOF(x)) {
   case LGLSXP: return all_extreme<LGLSXP, Max>(x, n);
   case INTSXP: return all_extreme<INTSXP, Max>(x, n);
-  default: return all_extreme<REALSXP, Max>(x, n);
+  default: return all_extreme_double<Max>(x, n);
   }
 }
 
@@ -222,7 +298,7 @@ R_xlen_t last_extreme_any(SEXP x, R_xlen_t n) {
   switch (TYPEOF(x)) {
   case LGLSXP: return last_extreme_logical<Max>(x, n);
   case INTSXP: return last_extreme<INTSXP, Max>(x, n);
-  default: return last_extreme<REALSXP, Max>(x, n);
+  default: return last_equal(x, locate_extreme<Max>(x, n));
   }
 }
 

@@ -10,6 +10,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(KELVO_PORTABLE)
+#include <emmintrin.h>
+#endif
 
 namespace kelvo {
 
@@ -98,8 +104,25 @@ template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 // place; an ALTREP vector without a data pointer (a compact sequence, say) is
 // copied a region at a time into a small stack buffer, so it is never
 // expanded in memory. Backward walks visit the blocks from the last to the
-// first. Returns false when f stopped the walk.
+// first. Returns false when f stopped the walk. for_blocks_from() starts the
+// walk at element `from`.
 constexpr R_xlen_t block_bytes = 8192;
+
+template <int RTYPE, class F>
+inline bool for_blocks_from(SEXP x, R_xlen_t from, R_xlen_t n, F&& f) {
+  using T = elt_t<RTYPE>;
+  const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
+  if (p != nullptr) return from >= n || f(p + from, from, n - from);
+
+  constexpr R_xlen_t size = block_bytes / sizeof(T);
+  T buf[size];
+  for (R_xlen_t start = from; start < n; start += size) {
+    R_xlen_t len = n - start < size ? n - start : size;
+    rvec<RTYPE>::region(x, start, len, buf);
+    if (!f(static_cast<const T*>(buf), start, len)) return false;
+  }
+  return true;
+}
 
 template <int RTYPE, bool Backward = false, class F>
 inline bool for_blocks(SEXP x, R_xlen_t n, F&& f) {
@@ -136,36 +159,74 @@ inline void prefetch(const void* addr) {
 
 // Elements are taken in runs of a fixed length. gcc vectorises at -O2 only
 // loops whose trip count is a known multiple of the vector width, so a full
-// run gets a constant count and only the tail is left to a plain loop.
+// run gets a constant count and only the tail is left to a plain loop. At
+// -O2 gcc 12 vectorises a reduction over 32-bit lanes (logical, integer)
+// but not one over doubles, whose lanes are 64 bits: tests of doubles carry
+// an SSE2 form as well, a function of two doubles at a time that answers all
+// ones in the lanes that hit, and x86-64 runs that. The portable loop stays
+// for other targets; building with -DKELVO_PORTABLE uses it everywhere, and
+// CI runs the test suite against such a build.
 constexpr R_xlen_t run_length = 256;
+
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(KELVO_PORTABLE)
+#define KELVO_SSE2 1
+template <class Pred, class = void> struct has_lanes : std::false_type {};
+template <class Pred>
+struct has_lanes<Pred, std::void_t<decltype(std::declval<const Pred&>()(_mm_setzero_pd()))>>
+    : std::true_type {};
+#endif
+
+// Whether any of the run_length elements at q is a hit.
+template <class T, class Pred>
+inline bool run_hits(const T* q, const Pred& hit) {
+#ifdef KELVO_SSE2
+  if constexpr (std::is_same_v<T, double> && has_lanes<Pred>::value) {
+    // Two accumulators, so that consecutive loads do not wait on each other.
+    __m128d a = _mm_setzero_pd(), b = _mm_setzero_pd();
+    for (R_xlen_t k = 0; k < run_length; k += 4) {
+      a = _mm_or_pd(a, hit(_mm_loadu_pd(q + k)));
+      b = _mm_or_pd(b, hit(_mm_loadu_pd(q + k + 2)));
+    }
+    return _mm_movemask_pd(_mm_or_pd(a, b)) != 0;
+  }
+#endif
+  unsigned any = 0;
+  for (R_xlen_t k = 0; k < run_length; ++k) any |= hit(q[k]);
+  return any != 0;
+}
 
 // 0-based index of the first element for which hit(element) holds, or n.
 // Each run is tested whole, with no branch out of the loop, and only a run
 // that holds a hit is searched element by element. Strings are pointers to
-// string objects scattered over the heap: those are fetched a little ahead,
-// so that the cache misses overlap.
-template <int RTYPE, class Pred>
+// string objects scattered over the heap: when the test reads them, they are
+// fetched a little ahead, so that the cache misses overlap.
+template <int RTYPE, bool Prefetch = false, class Pred>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   using T = elt_t<RTYPE>;
   constexpr R_xlen_t ahead = 16;
   R_xlen_t found = n;
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t b = 0; b < len; b += run_length) {
-      const T* q = p + b;
-      const R_xlen_t m = len - b < run_length ? len - b : run_length;
-      bool any = false;
-      if constexpr (RTYPE == STRSXP) {
-        for (R_xlen_t i = 0; i < m; ++i) {
-          if (b + i + ahead < len) prefetch(q[i + ahead]);
-          any |= hit(q[i]);
+    R_xlen_t b = 0;
+    if constexpr (Prefetch) {
+      for (; b < len; ++b) {
+        if (b + ahead < len) prefetch(p[b + ahead]);
+        if (hit(p[b])) {
+          found = start + b;
+          return false;
         }
-      } else {
-        for (R_xlen_t i = 0; i < m; ++i) any |= hit(q[i]);
       }
-      if (any) {
-        R_xlen_t i = 0;
-        while (!hit(q[i])) ++i;
-        found = start + b + i;
+      return true;
+    }
+    for (; b + run_length <= len; b += run_length) {
+      if (run_hits(p + b, hit)) {
+        while (!hit(p[b])) ++b;
+        found = start + b;
+        return false;
+      }
+    }
+    for (; b < len; ++b) {
+      if (hit(p[b])) {
+        found = start + b;
         return false;
       }
     }
@@ -174,15 +235,37 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   return found;
 }
 
-// Calls emit(position), 1-based and in order, for every element of the first
-// n for which hit(element) holds.
+// Calls emit(position), 1-based and in order, for every element from index
+// `from` to n - 1 for which hit(element) holds. Tests with an SSE2 form look
+// at eight doubles at a time and emit the hits from the bits of one mask.
 template <int RTYPE, class Pred, class Emit>
-inline void for_each_hit(SEXP x, R_xlen_t n, Pred hit, Emit&& emit) {
-  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i)
+inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emit&& emit) {
+  using T = elt_t<RTYPE>;
+  for_blocks_from<RTYPE>(x, from, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t i = 0;
+#ifdef KELVO_SSE2
+    if constexpr (RTYPE == REALSXP && has_lanes<Pred>::value) {
+      for (; i + 8 <= len; i += 8) {
+        unsigned m = static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i)))) |
+                     static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i + 2)))) << 2 |
+                     static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i + 4)))) << 4 |
+                     static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i + 6)))) << 6;
+        while (m != 0) {
+          emit(start + i + __builtin_ctz(m) + 1);
+          m &= m - 1;
+        }
+      }
+    }
+#endif
+    for (; i < len; ++i)
       if (hit(p[i])) emit(start + i + 1);
     return true;
   });
+}
+
+template <int RTYPE, class Pred, class Emit>
+inline void for_each_hit(SEXP x, R_xlen_t n, const Pred& hit, Emit&& emit) {
+  for_each_hit<RTYPE>(x, R_xlen_t(0), n, hit, emit);
 }
 
 // out[i] = f(element i), for a logical result of the same length as x.
@@ -231,10 +314,6 @@ inline int flag_value(SEXP flag, const char* name) {
   return INTEGER(flag)[0];
 }
 
-// Builds an integer vector from `count` gathered positions; protected on
-// return (the caller releases it).
-SEXP position_result(const int* slots, R_xlen_t count);
-
 // Names `positions` after the names of `input` at those positions.
 void names_at_positions(SEXP input, SEXP positions);
 
@@ -259,43 +338,31 @@ SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
   return result;
 }
 
-// The positions (1-based, ascending) that `scan` reports for an input of
-// length n, named after `input`, as by fill_positions(). `scan(emit)` must
-// report the same hits, in increasing order, each time it is called.
+// The positions (1-based, ascending) that `scan` reports, named after
+// `input`, as by fill_positions(). `scan(from, emit)` must call
+// emit(position) for every hit at a 0-based index from `from` on, in
+// increasing order, and report the same hits each time it is called.
 //
-// Up to 2147483647 elements the hits are gathered in one pass into 32-bit
-// scratch slots that grow with the hits (doubling, from R_alloc), so a scan
-// with few hits allocates little and leaves the garbage collector alone; at
-// worst, every element a hit, the slots take 4 bytes per element. Longer
-// inputs do not fit 32-bit slots; they are scanned twice instead, once to
-// count the hits and find the last one, then again to fill a result of
-// exactly the right size and type. Returns the result protected.
+// A first pass counts the hits and keeps the first of them in a small buffer
+// on the stack; when they all fit, that is the answer, read in one pass. Else
+// a second pass, from just after the last one kept, fills a result of exactly
+// the right size and type. Beyond the result nothing is allocated, at any
+// share of hits: nothing grows, and nothing is left for the collector.
 template <class Scan>
-SEXP gather_positions(SEXP input, R_xlen_t n, Scan scan) {
-  R_xlen_t count = 0;
-  if (n <= int_max) {
-    R_xlen_t capacity = n < 4096 ? n : 4096;
-    int* slots = reinterpret_cast<int*>(R_alloc(capacity, sizeof(int)));
-    scan([&](R_xlen_t pos) {
-      if (count == capacity) {
-        R_xlen_t grown = 2 * capacity < n ? 2 * capacity : n;
-        int* more = reinterpret_cast<int*>(R_alloc(grown, sizeof(int)));
-        std::memcpy(more, slots, count * sizeof(int));
-        slots = more;
-        capacity = grown;
-      }
-      slots[count++] = static_cast<int>(pos);
-    });
-    SEXP result = position_result(slots, count);
-    if (count > 0) names_at_positions(input, result);
-    return result;
-  }
-  R_xlen_t last = 0;
-  scan([&](R_xlen_t pos) {
+SEXP gather_positions(SEXP input, Scan scan) {
+  constexpr R_xlen_t kept = 2048;
+  R_xlen_t first[kept];
+  R_xlen_t count = 0, last = 0;
+  scan(R_xlen_t(0), [&](R_xlen_t pos) {
+    if (count < kept) first[count] = pos;
     ++count;
     last = pos;
   });
-  return fill_positions(input, count, last, scan);
+  return fill_positions(input, count, last, [&](auto&& emit) {
+    const R_xlen_t m = count < kept ? count : kept;
+    for (R_xlen_t k = 0; k < m; ++k) emit(first[k]);
+    if (count > kept) scan(first[kept - 1], emit);  // the index just after it
+  });
 }
 
 }  // namespace kelvo

@@ -12,6 +12,25 @@ inline bool missing(double v) { return is_nan_bits(v); }
 inline bool missing(Rcomplex v) { return is_nan_bits(v.r) | is_nan_bits(v.i); }
 inline bool missing(SEXP v) { return v == NA_STRING; }
 
+// A NaN is the one double that is unordered with itself.
+struct missing_double {
+  bool operator()(double v) const { return is_nan_bits(v); }
+#ifdef KELVO_SSE2
+  __m128d operator()(__m128d v) const { return _mm_cmpunord_pd(v, v); }
+#endif
+};
+
+// v - v is 0 for every finite double and NaN for NaN and the infinities.
+struct nonfinite_double {
+  bool operator()(double v) const { return !is_finite_bits(v); }
+#ifdef KELVO_SSE2
+  __m128d operator()(__m128d v) const {
+    const __m128d d = _mm_sub_pd(v, v);
+    return _mm_cmpunord_pd(d, d);
+  }
+#endif
+};
+
 // Non-finite: NA for logical and integer; NA, NaN and the infinities for
 // doubles; a non-finite part for complex numbers.
 inline bool nonfinite(int v) { return v == NA_INTEGER; }
@@ -33,25 +52,28 @@ bool list_element_missing(SEXP e) {
 }
 
 template <int RTYPE, class Emit>
-void scan_missing(SEXP x, R_xlen_t n, Emit&& emit) {
-  for_each_hit<RTYPE>(x, n, [](elt_t<RTYPE> v) { return missing(v); }, emit);
+void scan_missing(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
+  if constexpr (RTYPE == REALSXP) for_each_hit<RTYPE>(x, from, n, missing_double(), emit);
+  else for_each_hit<RTYPE>(x, from, n, [](elt_t<RTYPE> v) { return missing(v); }, emit);
 }
 
+// Emits the positions of the missing elements from index `from` on.
 template <class Emit>
-void scan_missing_any(SEXP x, R_xlen_t n, Emit&& emit) {
+void scan_missing_any(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
   switch (TYPEOF(x)) {
-  case LGLSXP: scan_missing<LGLSXP>(x, n, emit); break;
-  case INTSXP: scan_missing<INTSXP>(x, n, emit); break;
-  case REALSXP: scan_missing<REALSXP>(x, n, emit); break;
-  case CPLXSXP: scan_missing<CPLXSXP>(x, n, emit); break;
-  case STRSXP: scan_missing<STRSXP>(x, n, emit); break;
+  case LGLSXP: scan_missing<LGLSXP>(x, from, n, emit); break;
+  case INTSXP: scan_missing<INTSXP>(x, from, n, emit); break;
+  case REALSXP: scan_missing<REALSXP>(x, from, n, emit); break;
+  case CPLXSXP: scan_missing<CPLXSXP>(x, from, n, emit); break;
+  case STRSXP: scan_missing<STRSXP>(x, from, n, emit); break;
   case VECSXP:
-    for (R_xlen_t i = 0; i < n; ++i)
+    for (R_xlen_t i = from; i < n; ++i)
       if (list_element_missing(VECTOR_ELT(x, i))) emit(i + 1);
     break;
   case LISTSXP: {
     SEXP cell = x;
-    for (R_xlen_t i = 0; i < n; ++i, cell = CDR(cell))
+    for (R_xlen_t i = 0; i < from; ++i) cell = CDR(cell);
+    for (R_xlen_t i = from; i < n; ++i, cell = CDR(cell))
       if (list_element_missing(CAR(cell))) emit(i + 1);
     break;
   }
@@ -70,7 +92,8 @@ bool known_no_na(SEXP x) {
 
 template <int RTYPE>
 R_xlen_t first_nonfinite(SEXP x, R_xlen_t n) {
-  return first_index<RTYPE>(x, n, [](elt_t<RTYPE> v) { return nonfinite(v); });
+  if constexpr (RTYPE == REALSXP) return first_index<RTYPE>(x, n, nonfinite_double());
+  else return first_index<RTYPE>(x, n, [](elt_t<RTYPE> v) { return nonfinite(v); });
 }
 
 template <int RTYPE>
@@ -85,7 +108,7 @@ extern "C" SEXP C_which_na(SEXP x) {
     Rf_error("Input must be a numeric, character, logical, or list.");
   R_xlen_t n = Rf_xlength(x);
   if (n == 0 || known_no_na(x)) return Rf_allocVector(INTSXP, 0);
-  SEXP result = gather_positions(x, n, [&](auto&& emit) { scan_missing_any(x, n, emit); });
+  SEXP result = gather_positions(x, [&](R_xlen_t from, auto&& emit) { scan_missing_any(x, from, n, emit); });
   UNPROTECT(1);
   return result;
 }

@@ -36,11 +36,6 @@ inline double whole_distance(double v) {
   return a < two52 ? d : 0.0;
 }
 
-inline bool is_whole_number(double v) {
-  double a = std::fabs(v);
-  return (a >= two52) | (nearest_whole(a) == a);
-}
-
 // Parity of a finite double: 0 even, 1 odd, -1 not a whole number. Below 2^53
 // a whole number converts to int64 exactly; from 2^53 up every double is even.
 inline int parity(double v) {
@@ -50,6 +45,45 @@ inline int parity(double v) {
   if (static_cast<double>(i) != a) return -1;
   return static_cast<int>(i & 1);
 }
+
+// The two whole-number tests of a double, each in one kind of arithmetic
+// (double), so that the SSE2 forms are the scalar ones lane by lane: |v| is
+// finite when it is below infinity (a NaN compares false), and whole when it
+// is at least 2^52 or survives rounding unchanged.
+
+// Finite and not a whole number.
+struct not_whole {
+  bool operator()(double v) const {
+    const double a = std::fabs(v);
+    return (a < two52) & (nearest_whole(a) != a);  // a NaN is not below 2^52
+  }
+#ifdef KELVO_SSE2
+  __m128d operator()(__m128d v) const {
+    const __m128d big = _mm_set1_pd(two52);
+    const __m128d a = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+    const __m128d r = _mm_sub_pd(_mm_add_pd(a, big), big);
+    return _mm_and_pd(_mm_cmplt_pd(a, big), _mm_cmpneq_pd(r, a));  // a NaN is not below 2^52
+  }
+#endif
+};
+
+// Finite and at least t away from the nearest whole number.
+struct far_from_whole {
+  double t;
+  bool operator()(double v) const { return (std::fabs(v) < HUGE_VAL) & (whole_distance(v) >= t); }
+#ifdef KELVO_SSE2
+  __m128d operator()(__m128d v) const {
+    const __m128d big = _mm_set1_pd(two52);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const __m128d a = _mm_andnot_pd(sign, v);
+    const __m128d r = _mm_sub_pd(_mm_add_pd(a, big), big);
+    // Below 2^52 the distance to r; from 2^52 up (and for NaN) zero.
+    const __m128d d = _mm_and_pd(_mm_andnot_pd(sign, _mm_sub_pd(a, r)), _mm_cmplt_pd(a, big));
+    const __m128d finite = _mm_cmplt_pd(a, _mm_set1_pd(HUGE_VAL));
+    return _mm_and_pd(finite, _mm_cmpge_pd(d, _mm_set1_pd(t)));
+  }
+#endif
+};
 
 double tolerance(SEXP tol) {
   if (!Rf_isReal(tol) || Rf_length(tol) != 1) Rf_error("'tol' must be a numeric scalar.");
@@ -113,9 +147,7 @@ extern "C" SEXP C_is_integerish(SEXP x) {
     // Non-finite elements are skipped; a finite one must be exactly whole,
     // whatever its magnitude.
     R_xlen_t n = Rf_xlength(x);
-    answer = first_index<REALSXP>(x, n, [](double v) {
-               return is_finite_bits(v) & !is_whole_number(v);
-             }) == n;
+    answer = first_index<REALSXP>(x, n, not_whole()) == n;
     break;
   }
   case CPLXSXP: answer = false; break;
@@ -136,9 +168,7 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
   bool answer;
   switch (TYPEOF(x)) {
   case REALSXP:
-    answer = first_index<REALSXP>(x, n, [=](double v) {
-               return is_finite_bits(v) & (whole_distance(v) >= t);
-             }) == n;
+    answer = first_index<REALSXP>(x, n, far_from_whole{t}) == n;
     break;
   case CPLXSXP:
     answer = first_index<CPLXSXP>(x, n, [=](Rcomplex v) {

@@ -2,12 +2,6 @@
 
 namespace kelvo {
 
-SEXP position_result(const int* slots, R_xlen_t count) {
-  SEXP result = PROTECT(Rf_allocVector(INTSXP, count));
-  if (count > 0) std::memcpy(INTEGER(result), slots, count * sizeof(int));
-  return result;
-}
-
 void names_at_positions(SEXP input, SEXP positions) {
   SEXP names = Rf_getAttrib(input, R_NamesSymbol);
   if (names == R_NilValue) return;

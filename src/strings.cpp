@@ -85,8 +85,15 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
 extern "C" SEXP C_anyZchar(SEXP x) {
   check_character(x);
   R_xlen_t n = Rf_xlength(x);
-  // NA_STRING holds the two bytes "NA", so it is never empty.
-  return position_or_zero(first_index<STRSXP>(x, n, [](SEXP s) { return LENGTH(s) == 0; }), n);
+  // R makes every string through its global cache (mkCharLenCE), where a
+  // zero-length request is ASCII and so falls back to the native encoding,
+  // whatever encoding was asked for, and finds the one empty string object
+  // R made at start-up, R_BlankString; a package cannot make a string outside
+  // the cache. So an element is empty exactly when it is R_BlankString, and
+  // the scan compares pointers without reading the strings. (NA_STRING holds
+  // the two bytes "NA".)
+  const SEXP blank_string = R_BlankString;
+  return position_or_zero(first_index<STRSXP>(x, n, [=](SEXP s) { return s == blank_string; }), n);
 }
 
 extern "C" SEXP C_anyWS(SEXP x, SEXP zchar) {
@@ -95,7 +102,7 @@ extern "C" SEXP C_anyWS(SEXP x, SEXP zchar) {
     Rf_error("'zchar' must be TRUE or FALSE");
   const bool empty_counts = LOGICAL_ELT(zchar, 0) != 0;
   R_xlen_t n = Rf_xlength(x);
-  return position_or_zero(first_index<STRSXP>(x, n, [=](SEXP s) { return blank(s, empty_counts); }), n);
+  return position_or_zero(first_index<STRSXP, true>(x, n, [=](SEXP s) { return blank(s, empty_counts); }), n);
 }
 
 extern "C" SEXP C_rm_prefix(SEXP x, SEXP prefix) { return remove_affix(x, prefix, prefix_kind); }

@@ -137,3 +137,22 @@ test_that("the trims agree with startsWith/endsWith and substring on generated s
   expect_agrees(inputs, function(a) rm_prefix(a$x, a$affix), base_prefix)
   expect_agrees(inputs, function(a) rm_suffix(a$x, a$affix), base_suffix)
 })
+
+test_that("an empty string is found however R made it", {
+  rds <- tempfile(fileext = ".rds")
+  txt <- tempfile(fileext = ".txt")
+  on.exit(unlink(c(rds, txt)))
+  saveRDS(c("x", ""), rds)
+  writeLines(c("x", ""), txt)
+  as_encoding <- function(s, enc) { Encoding(s) <- enc; s }
+  empties <- list(
+    "", character(1), substr("abc", 2, 1), sub("a", "", "a"), paste0("", ""), sprintf("%s", ""),
+    enc2utf8(""), enc2native(""), iconv("", "UTF-8", "latin1"), as_encoding("", "UTF-8"),
+    as_encoding("", "latin1"), as_encoding("", "bytes"), readLines(txt)[2], readRDS(rds)[2],
+    strsplit(",a", ",")[[1]][1], trimws("  "), toupper(""),
+    format("", width = 0), rawToChar(raw(0)))
+  for (e in empties) {
+    expect_identical(first_empty(c("a", e, "")), 2L, label = deparse(e))
+    expect_identical(first_blank(c("a", e), empty = TRUE), 2L)
+  }
+})

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs the whole test suite against a build of kelvo without its SSE2
+# kernels (-DKELVO_PORTABLE), so that the portable loops, which other
+# processors run, are tested on this one too. The build goes into a scratch
+# library; the installed package is left alone.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf 'CPPFLAGS = -DKELVO_PORTABLE\n' >"$work/Makevars"
+(cd "$work" && R CMD build --no-manual "$src" >build.log 2>&1) || { cat "$work/build.log"; exit 1; }
+mkdir "$work/lib"
+if ! R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL -l "$work/lib" "$work"/kelvo_*.tar.gz >"$work/install.log" 2>&1; then
+  cat "$work/install.log"; exit 1
+fi
+grep -q -- "-DKELVO_PORTABLE" "$work/install.log" || { echo "the portable flag was not used"; exit 1; }
+R_LIBS="$work/lib" Rscript tools/run-tests.R tests/testthat >"$work/tests.log" 2>&1
+status=$?
+tail -n 1 "$work/tests.log"
+[ $status = 0 ] || grep -A12 -E "^── [0-9]+\. (Failure|Error)" "$work/tests.log" | head -60
+exit $status
