@@ -208,29 +208,15 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t b = 0;
     if constexpr (Prefetch) {
-      for (; b < len; ++b) {
+      for (; b < len && !hit(p[b]); ++b)
         if (b + ahead < len) prefetch(p[b + ahead]);
-        if (hit(p[b])) {
-          found = start + b;
-          return false;
-        }
-      }
-      return true;
+    } else {
+      while (b + run_length <= len && !run_hits(p + b, hit)) b += run_length;
+      while (b < len && !hit(p[b])) ++b;
     }
-    for (; b + run_length <= len; b += run_length) {
-      if (run_hits(p + b, hit)) {
-        while (!hit(p[b])) ++b;
-        found = start + b;
-        return false;
-      }
-    }
-    for (; b < len; ++b) {
-      if (hit(p[b])) {
-        found = start + b;
-        return false;
-      }
-    }
-    return true;
+    if (b == len) return true;
+    found = start + b;
+    return false;
   });
   return found;
 }
