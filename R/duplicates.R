@@ -2,31 +2,60 @@
 #'
 #' Unlike [duplicated()], which flags only the second and later
 #' occurrences, these take every occurrence of a repeated value, the first
-#' included. Equality is R's own, as in [duplicated()]: `NA` matches `NA`,
-#' `NaN` matches `NaN`, and list elements are compared whole.
+#' included: `is_repeated(x)` is `duplicated(x) | duplicated(x, fromLast =
+#' TRUE)`, computed in one pass.
+#'
+#' Equality is R's own, as in [duplicated()]: `NA` matches `NA`, `NaN`
+#' matches `NaN` but not `NA`, `0` matches `-0`, strings match by their text
+#' whatever its encoding, and list elements are compared whole.
 #'
 #' `is_repeated()` gives one flag per element, `which_repeated()` the
-#' positions of the flagged elements, `repeats()` the elements themselves.
-#' Names are kept; every other attribute (dim, class, levels) is dropped, so
-#' a factor gives its integer codes.
+#' positions of the flagged elements, `repeats()` the elements themselves,
+#' as `x[is_repeated(x)]` gives them: a factor stays a factor, dates stay
+#' dates. The flags and positions keep the names of `x` and no other
+#' attribute; a matrix is taken element by element.
 #'
-#' @param x A vector: logical, integer, double, complex, character, raw or a
-#'   list.
-#' @return `is_repeated()`: a logical vector. `which_repeated()`: an integer
-#'   vector of positions (a double vector beyond position 2147483647).
-#'   `repeats()`: a vector of the type of `x`.
+#' A data frame is taken row by row, as [duplicated()] takes it: the flags
+#' are those of repeated rows, and `repeats()` gives those rows. Other lists
+#' with a class (a `POSIXlt` time, say) go through their [duplicated()]
+#' method, so a `POSIXlt` vector gets one flag per time.
+#'
+#' @param x A vector: logical, integer, double, complex, character or raw,
+#'   a list, or a data frame.
+#' @return `is_repeated()`: a logical vector. `which_repeated()`: positions
+#'   in increasing order, an integer vector (a double vector beyond position
+#'   2147483647). `repeats()`: the repeated elements (or rows), of the class
+#'   of `x`. Empty results have no names.
+#' @family repeated values
 #' @export
 #' @examples
 #' x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
 #' is_repeated(x)
 #' which_repeated(x)
 #' repeats(x)
-is_repeated <- function(x) .Call(C_repeated, x)
+#' is_repeated(c(NA, NaN, NA))   # NA and NaN differ
+#' repeats(factor(c("a", "b", "a")))
+#' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
+is_repeated <- function(x) {
+  if (is_classed_list(x)) return(unname(duplicated(x) | duplicated(x, fromLast = TRUE)))
+  .Call(C_repeated, x)
+}
 
 #' @rdname is_repeated
 #' @export
-which_repeated <- function(x) .Call(C_repeated_indices, x)
+which_repeated <- function(x) {
+  if (is_classed_list(x)) return(which(is_repeated(x)))
+  .Call(C_repeated_indices, x)
+}
 
 #' @rdname is_repeated
 #' @export
-repeats <- function(x) .Call(C_repeats, x)
+repeats <- function(x) {
+  if (is.data.frame(x)) return(x[is_repeated(x), , drop = FALSE])
+  if (is.object(x)) {
+    out <- x[is_repeated(x)]
+    if (!length(out)) names(out) <- NULL
+    return(out)
+  }
+  .Call(C_repeats, x)
+}

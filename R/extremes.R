@@ -5,17 +5,25 @@
 #' which gives only the first.
 #'
 #' Missing values never count, neither as the extreme nor as a match; `-0`
-#' equals `0`. A logical vector's maximum is `TRUE` when it has one. Input
-#' that is not logical, integer or double is searched through
-#' `as.double()`: factors by their codes, strings by their numeric values.
+#' equals `0`. A logical vector's maximum is `TRUE` when it has one.
+#'
+#' Input that is not logical, integer or double is searched through
+#' `as.double()`: factors by their codes, and strings by the numbers they
+#' spell, not alphabetically. A string that spells no number becomes `NA`
+#' (with R's coercion warning) and never counts; for the alphabetical
+#' extreme of strings, use `which(x == max(x, na.rm = TRUE))`.
 #'
 #' @param x A vector.
-#' @return An integer vector of positions in increasing order, named after
-#'   the names of `x`; empty when `x` has no non-missing element.
+#' @return Positions in increasing order, named after the names of `x`: an
+#'   integer vector, or a double vector when a position passes 2147483647;
+#'   `integer(0)` when `x` has no non-missing element.
+#' @family extremes
 #' @export
 #' @examples
 #' which_max_all(c(a = 3, b = 1, c = 3))
 #' which_min_all(c(NA, 2L, 2L))
+#' which_max_all(c(NaN, NA))           # nothing to compare
+#' which_max_all(c("10", "9", "10"))   # numbers spelled as strings
 which_max_all <- function(x) .Call(C_which_all_min_max, x, TRUE)
 
 #' @rdname which_max_all
@@ -29,16 +37,23 @@ which_min_all <- function(x) .Call(C_which_all_min_max, x, FALSE)
 #' wins. Missing values never count.
 #'
 #' Input that is not logical, integer or double is searched through
-#' `as.double()`, as in [which_max_all()].
+#' `as.double()`, as in [which_max_all()]: strings by the numbers they spell.
+#'
+#' "Nothing found" (every element missing, or `x` empty) is `integer(0)`,
+#' as from [which.max()], not the `0L` of [first_nonfinite()]: test it with
+#' `length()`.
 #'
 #' @param x A vector.
 #' @return A length-one integer vector (a double beyond position
-#'   2147483647), named after the name of `x` there; an empty integer
-#'   vector when `x` has no non-missing element.
+#'   2147483647), named after the name of `x` there; `integer(0)` when `x`
+#'   has no non-missing element.
+#' @family extremes
 #' @export
 #' @examples
 #' which_max_last(c(a = 3, b = 1, c = 3))
 #' which_min_last(c(TRUE, TRUE, NA))
+#' w <- which_max_last(c(NA, NA))
+#' if (length(w) == 0) "all missing"
 which_max_last <- function(x) .Call(C_which_last_min_max, x, TRUE)
 
 #' @rdname which_max_last

@@ -8,9 +8,14 @@
 #' string scans and trims ([first_empty()], [first_blank()], [rm_prefix()],
 #' [rm_suffix()]).
 #'
-#' Every function reads its input once, in compiled code, and reads compact
-#' sequences such as `1:n` without expanding them. Positions beyond
+#' The work is done in compiled code, in one pass over the input for the
+#' scans and element-wise tests (two for the positions of every maximum or
+#' minimum, and for `which_na()` when it finds more than a few thousand
+#' hits), without full-length temporaries beyond the result (the
+#' repeated-value functions keep a table of the distinct values). Compact
+#' sequences such as `1:n` are read without being expanded. Positions beyond
 #' 2147483647 in long vectors come back as doubles.
+
 #'
 #' @keywords internal
 #' @useDynLib kelvo, .registration = TRUE

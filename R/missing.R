@@ -5,22 +5,53 @@
 #'
 #' An element is missing when it is `NA` (logical, integer, character), any
 #' `NaN` (double), or has a `NaN` part (complex); the string `"NA"` is not
-#' missing, and neither are infinities. In a list or pairlist an element
-#' counts as missing only when it is itself an atomic vector of length one
-#' holding a missing value; longer or empty elements, `NULL` and non-vectors
-#' never count, and a length-one raw vector or list inside is an error.
+#' missing, and neither are infinities. In a plain list or pairlist an
+#' element counts as missing only when it is itself an atomic vector of
+#' length one holding a missing value; longer or empty elements, `NULL` and
+#' non-vectors never count, and a length-one raw vector or list inside is an
+#' error.
+#'
+#' A `POSIXlt` time is searched as the `POSIXct` time it stands for. A data
+#' frame or another list with a class is refused: `which(is.na(df))` gives
+#' the positions of its missing cells, `which_na(df$col)` those of one
+#' column. `NULL` has no elements, so nothing is missing in it.
 #'
 #' @param x A logical, integer, double, complex or character vector, a list
-#'   or a pairlist. Factors, raw vectors, expression vectors and `NULL` are
-#'   refused.
+#'   or a pairlist. Factors, raw and expression vectors are refused.
 #' @return An integer vector of positions in increasing order, named after
-#'   the names of `x` at those positions. Positions above 2147483647 (in
-#'   long vectors) make it a double vector.
+#'   the names of `x` at those positions; `integer(0)` when nothing is
+#'   missing. Positions above 2147483647 (in long vectors) make it a double
+#'   vector.
+#' @family missing values
 #' @export
 #' @examples
 #' which_na(c(a = 1, b = NA, c = NaN, d = Inf))
 #' which_na(list(NA, 1:2, NULL, "a", NA_character_))
-which_na <- function(x) .Call(C_which_na, x)
+#' which_na(c("NA", NA))         # the text "NA" is not missing
+#' which_na(NULL)
+which_na <- function(x) {
+  if (is.null(x)) return(integer())
+  if (is_classed_list(x)) return(which_na_classed(x))
+  if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x) ||
+        is.list(x)) || is.factor(x)) {
+    stop_arg("x", "a logical, numeric, complex or character vector, or a list")
+  }
+  .Call(C_which_na, x)
+}
+
+which_na_classed <- function(x) {
+  if (inherits(x, "POSIXlt")) {
+    out <- .Call(C_which_na, unclass(as.POSIXct(x)))
+    if (length(out) && !is.null(names(x))) names(out) <- names(x)[out]
+    return(out)
+  }
+  if (is.data.frame(x)) {
+    stop("'x' is a data frame: use which(is.na(x)) for the positions of its missing cells, ",
+         "or which_na(x$column) for one column.", call. = FALSE)
+  }
+  stop(sprintf("'x' is a list of class '%s': use which(is.na(x)), or which_na(unclass(x)) ",
+               class(x)[1]), "for its elements.", call. = FALSE)
+}
 
 #' First non-finite element
 #'
@@ -31,17 +62,27 @@ which_na <- function(x) .Call(C_which_na, x)
 #' Doubles count when they are `NA`, `NaN`, `Inf` or `-Inf`; complex numbers
 #' when either part does; logical and integer values (factor codes included)
 #' when they are `NA`. Every element of a character or raw vector counts, so
-#' a non-empty one gives `1`.
+#' a non-empty one gives `1`. `NULL` has no elements and gives `0`.
+#'
+#' "Nothing found" is `0L`, a number, as for [first_empty()] and
+#' [first_blank()], so the answer can be tested with `> 0` or used in
+#' `if ()` directly.
 #'
 #' @param x An atomic vector: logical, integer, double, complex, character or
-#'   raw.
+#'   raw; or `NULL`.
 #' @return A length-one integer vector (a double beyond position
-#'   2147483647).
+#'   2147483647); `0L` when every element is finite.
+#' @family missing values
 #' @export
 #' @examples
 #' first_nonfinite(c(1, 2, Inf, NA))
 #' first_nonfinite(c(1, 2, 3))
-first_nonfinite <- function(x) .Call(C_anyNF, x)
+#' if (first_nonfinite(c(1, NaN))) "not all finite"
+first_nonfinite <- function(x) {
+  if (is.null(x)) return(0L)
+  if (!is.atomic(x)) stop_arg("x", "an atomic vector")
+  .Call(C_anyNF, x)
+}
 
 #' Flag missing and non-finite elements
 #'
@@ -55,9 +96,14 @@ first_nonfinite <- function(x) .Call(C_anyNF, x)
 #' @param x An atomic vector (logical, integer, double, complex, character
 #'   or raw) or `NULL`.
 #' @return A logical vector without `NA`, with the dim and dimnames of an
-#'   array `x`, or the names of any other `x`.
+#'   array `x`, or the names of any other `x`; `logical(0)` for `NULL`.
+#' @family missing values
 #' @export
 #' @examples
 #' is_nonfinite(c(a = 1, b = Inf, c = NA, d = NaN))
 #' is_nonfinite(matrix(c(1, NA, 3, -Inf), 2))
-is_nonfinite <- function(x) .Call(C_is_nonfinite, x)
+#' is_nonfinite(c("1", "a"))     # strings are never finite numbers
+is_nonfinite <- function(x) {
+  if (!is.atomic(x) && !is.null(x)) stop_arg("x", "an atomic vector")
+  .Call(C_is_nonfinite, x)
+}

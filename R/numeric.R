@@ -12,12 +12,15 @@
 #' @param keep_na `TRUE` or `FALSE`: whether elements without a parity give
 #'   `NA` (`TRUE`) or `FALSE`.
 #' @return A logical vector with the names of `x`.
+#' @family numeric properties
 #' @export
 #' @examples
 #' is_even(c(4, -4, 3, 2.5, NaN, Inf))
 #' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
+#' is_odd(c(TRUE, NA))           # a logical NA is never odd
 is_even <- function(x, keep_na = TRUE) {
   if (!missing(keep_na)) check_flag(keep_na, "keep_na")
+  check_numeric(x)
   .Call(C_is_even_odd, x, FALSE, keep_na)
 }
 
@@ -25,14 +28,8 @@ is_even <- function(x, keep_na = TRUE) {
 #' @export
 is_odd <- function(x, keep_na = TRUE) {
   if (!missing(keep_na)) check_flag(keep_na, "keep_na")
+  check_numeric(x)
   .Call(C_is_even_odd, x, TRUE, keep_na)
-}
-
-check_flag <- function(value, name) {
-  if (!is.logical(value) || length(value) != 1L || is.na(value)) {
-    stop(sprintf("'%s' must be TRUE or FALSE.", name), call. = FALSE)
-  }
-  value
 }
 
 #' Does a vector hold only whole numbers?
@@ -43,12 +40,17 @@ check_flag <- function(value, name) {
 #'
 #' @param x A logical, integer, double or complex vector (not a factor).
 #' @return `TRUE` or `FALSE`, never `NA`.
+#' @family numeric properties
 #' @export
 #' @examples
 #' is_integerish(c(1, 2, NA, Inf))
 #' is_integerish(c(1, 2.5))
-#' is_integerish(1e300)
-is_integerish <- function(x) .Call(C_is_integerish, x)
+#' is_integerish(1e300)          # every double from 2^52 up is whole
+#' is_integerish(NaN)            # nothing finite to test
+is_integerish <- function(x) {
+  check_number(x)
+  .Call(C_is_integerish, x)
+}
 
 #' Whole numbers within a tolerance
 #'
@@ -63,17 +65,27 @@ is_integerish <- function(x) .Call(C_is_integerish, x)
 #' `is_wholenumber()` accepts no finite element.
 #'
 #' @param x A logical, integer, double or complex vector (not a factor).
-#' @param tol A double of length one: the absolute tolerance. The default
-#'   is `sqrt(.Machine$double.eps)`, 2^-26, written out.
+#' @param tol A single number, double or integer: the absolute tolerance.
+#'   The default is `sqrt(.Machine$double.eps)`, 2^-26, written out.
 #' @return `is_whole()`: `TRUE` or `FALSE`. `is_wholenumber()`: a logical
 #'   vector with the names of `x`.
+#' @family numeric properties
 #' @export
 #' @examples
 #' is_whole(c(1, 2, 3 + 1e-10))
 #' is_whole(c(1, 2.5))
+#' is_whole(c(1, 2.5), tol = 1L)
 #' is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
-is_whole <- function(x, tol = 1.490116119384765625e-08) .Call(C_is_whole, x, tol)
+is_whole <- function(x, tol = 1.490116119384765625e-08) {
+  if (!missing(tol)) tol <- check_tolerance(tol)
+  check_number(x)
+  .Call(C_is_whole, x, tol)
+}
 
 #' @rdname is_whole
 #' @export
-is_wholenumber <- function(x, tol = 1.490116119384765625e-08) .Call(C_is_wholenumber, x, tol)
+is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
+  if (!missing(tol)) tol <- check_tolerance(tol)
+  check_number(x)
+  .Call(C_is_wholenumber, x, tol)
+}

@@ -6,22 +6,32 @@
 #' first hit.
 #'
 #' `NA` is never empty nor blank. Vertical tab, form feed and non-ASCII
-#' spaces (such as the no-break space) are not whitespace here.
+#' spaces (such as the no-break space) are not whitespace here. "Nothing
+#' found" is `0L`, as for [first_nonfinite()].
 #'
 #' @param x A character vector.
 #' @param empty `TRUE` or `FALSE`: whether an empty string counts as blank.
 #' @return A length-one integer vector (a double beyond position
-#'   2147483647).
+#'   2147483647); `0L` when there is no hit.
+#' @family strings
 #' @export
 #' @examples
 #' first_empty(c("a", "", ""))
 #' first_blank(c("a", " \t"))
 #' first_blank(c("", " "), empty = TRUE)
-first_empty <- function(x) .Call(C_anyZchar, x)
+#' first_blank(c(NA, "\u00a0"))   # neither NA nor a no-break space is blank
+first_empty <- function(x) {
+  check_character(x)
+  .Call(C_anyZchar, x)
+}
 
 #' @rdname first_empty
 #' @export
-first_blank <- function(x, empty = FALSE) .Call(C_anyWS, x, empty)
+first_blank <- function(x, empty = FALSE) {
+  check_character(x)
+  if (!missing(empty)) check_flag(empty, "empty")
+  .Call(C_anyWS, x, empty)
+}
 
 #' Remove a prefix or a suffix
 #'
@@ -31,19 +41,35 @@ first_blank <- function(x, empty = FALSE) .Call(C_anyWS, x, empty)
 #' encodings that spell the same text match.
 #'
 #' Elements that do not match, and `NA`, are returned as they are; trimmed
-#' elements are UTF-8 strings. When `x` is empty or the affix is `""`, `x`
-#' is returned unchanged, attributes included; otherwise the result is a
-#' plain character vector without attributes.
+#' elements are UTF-8 strings. The result keeps the names of `x`, as [sub()]
+#' does. When `x` is empty or the affix is `""`, `x` is returned unchanged,
+#' all its attributes included; otherwise the result has no attribute but
+#' the names.
 #'
 #' @param x A character vector.
 #' @param prefix,suffix A single string, not `NA`.
 #' @return A character vector.
+#' @family strings
 #' @export
 #' @examples
 #' rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
-#' rm_suffix(c("data.csv", "notes.txt"), ".csv")
-rm_prefix <- function(x, prefix) .Call(C_rm_prefix, x, prefix)
+#' rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
+rm_prefix <- function(x, prefix) {
+  check_character(x)
+  check_string(prefix, "prefix")
+  keep_names(x, .Call(C_rm_prefix, x, prefix))
+}
 
 #' @rdname rm_prefix
 #' @export
-rm_suffix <- function(x, suffix) .Call(C_rm_suffix, x, suffix)
+rm_suffix <- function(x, suffix) {
+  check_character(x)
+  check_string(suffix, "suffix")
+  keep_names(x, .Call(C_rm_suffix, x, suffix))
+}
+
+keep_names <- function(x, out) {
+  # x itself comes back when nothing could change; identical() sees that first.
+  if (!is.null(names(x)) && !identical(out, x)) names(out) <- names(x)
+  out
+}

@@ -16,7 +16,7 @@ first_blank(x, empty = FALSE)
 }
 \value{
 A length-one integer vector (a double beyond position
-2147483647).
+2147483647); \code{0L} when there is no hit.
 }
 \description{
 \code{first_empty()} gives the position of the first empty string (\code{""}),
@@ -26,10 +26,17 @@ first hit.
 }
 \details{
 \code{NA} is never empty nor blank. Vertical tab, form feed and non-ASCII
-spaces (such as the no-break space) are not whitespace here.
+spaces (such as the no-break space) are not whitespace here. "Nothing
+found" is \code{0L}, as for \code{\link[=first_nonfinite]{first_nonfinite()}}.
 }
 \examples{
 first_empty(c("a", "", ""))
 first_blank(c("a", " \t"))
 first_blank(c("", " "), empty = TRUE)
+first_blank(c(NA, "\u00a0"))   # neither NA nor a no-break space is blank
 }
+\seealso{
+Other strings: 
+\code{\link{rm_prefix}()}
+}
+\concept{strings}

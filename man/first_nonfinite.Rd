@@ -8,11 +8,11 @@ first_nonfinite(x)
 }
 \arguments{
 \item{x}{An atomic vector: logical, integer, double, complex, character or
-raw.}
+raw; or \code{NULL}.}
 }
 \value{
 A length-one integer vector (a double beyond position
-2147483647).
+2147483647); \code{0L} when every element is finite.
 }
 \description{
 The position of the first element of \code{x} that is missing or not finite,
@@ -23,9 +23,20 @@ stopping there; \code{0} when there is none. \code{first_nonfinite(x) > 0} answe
 Doubles count when they are \code{NA}, \code{NaN}, \code{Inf} or \code{-Inf}; complex numbers
 when either part does; logical and integer values (factor codes included)
 when they are \code{NA}. Every element of a character or raw vector counts, so
-a non-empty one gives \code{1}.
+a non-empty one gives \code{1}. \code{NULL} has no elements and gives \code{0}.
+
+"Nothing found" is \code{0L}, a number, as for \code{\link[=first_empty]{first_empty()}} and
+\code{\link[=first_blank]{first_blank()}}, so the answer can be tested with \verb{> 0} or used in
+\verb{if ()} directly.
 }
 \examples{
 first_nonfinite(c(1, 2, Inf, NA))
 first_nonfinite(c(1, 2, 3))
+if (first_nonfinite(c(1, NaN))) "not all finite"
 }
+\seealso{
+Other missing values: 
+\code{\link{is_nonfinite}()},
+\code{\link{which_na}()}
+}
+\concept{missing values}

@@ -31,4 +31,11 @@ and doubles that are not whole have no parity: they give \code{NA} when
 \examples{
 is_even(c(4, -4, 3, 2.5, NaN, Inf))
 is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
+is_odd(c(TRUE, NA))           # a logical NA is never odd
 }
+\seealso{
+Other numeric properties: 
+\code{\link{is_integerish}()},
+\code{\link{is_whole}()}
+}
+\concept{numeric properties}

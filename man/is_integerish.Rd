@@ -20,5 +20,12 @@ integer vectors always pass, complex vectors never do.
 \examples{
 is_integerish(c(1, 2, NA, Inf))
 is_integerish(c(1, 2.5))
-is_integerish(1e300)
+is_integerish(1e300)          # every double from 2^52 up is whole
+is_integerish(NaN)            # nothing finite to test
 }
+\seealso{
+Other numeric properties: 
+\code{\link{is_even}()},
+\code{\link{is_whole}()}
+}
+\concept{numeric properties}

@@ -12,7 +12,7 @@ or raw) or \code{NULL}.}
 }
 \value{
 A logical vector without \code{NA}, with the dim and dimnames of an
-array \code{x}, or the names of any other \code{x}.
+array \code{x}, or the names of any other \code{x}; \code{logical(0)} for \code{NULL}.
 }
 \description{
 One flag per element: \code{TRUE} where the element is missing or not finite,
@@ -26,4 +26,11 @@ of a character or raw vector is flagged.
 \examples{
 is_nonfinite(c(a = 1, b = Inf, c = NA, d = NaN))
 is_nonfinite(matrix(c(1, NA, 3, -Inf), 2))
+is_nonfinite(c("1", "a"))     # strings are never finite numbers
 }
+\seealso{
+Other missing values: 
+\code{\link{first_nonfinite}()},
+\code{\link{which_na}()}
+}
+\concept{missing values}

@@ -13,29 +13,43 @@ which_repeated(x)
 repeats(x)
 }
 \arguments{
-\item{x}{A vector: logical, integer, double, complex, character, raw or a
-list.}
+\item{x}{A vector: logical, integer, double, complex, character or raw,
+a list, or a data frame.}
 }
 \value{
-\code{is_repeated()}: a logical vector. \code{which_repeated()}: an integer
-vector of positions (a double vector beyond position 2147483647).
-\code{repeats()}: a vector of the type of \code{x}.
+\code{is_repeated()}: a logical vector. \code{which_repeated()}: positions
+in increasing order, an integer vector (a double vector beyond position
+2147483647). \code{repeats()}: the repeated elements (or rows), of the class
+of \code{x}. Empty results have no names.
 }
 \description{
 Unlike \code{\link[=duplicated]{duplicated()}}, which flags only the second and later
 occurrences, these take every occurrence of a repeated value, the first
-included. Equality is R's own, as in \code{\link[=duplicated]{duplicated()}}: \code{NA} matches \code{NA},
-\code{NaN} matches \code{NaN}, and list elements are compared whole.
+included: \code{is_repeated(x)} is \code{duplicated(x) | duplicated(x, fromLast = TRUE)}, computed in one pass.
 }
 \details{
+Equality is R's own, as in \code{\link[=duplicated]{duplicated()}}: \code{NA} matches \code{NA}, \code{NaN}
+matches \code{NaN} but not \code{NA}, \code{0} matches \code{-0}, strings match by their text
+whatever its encoding, and list elements are compared whole.
+
 \code{is_repeated()} gives one flag per element, \code{which_repeated()} the
-positions of the flagged elements, \code{repeats()} the elements themselves.
-Names are kept; every other attribute (dim, class, levels) is dropped, so
-a factor gives its integer codes.
+positions of the flagged elements, \code{repeats()} the elements themselves,
+as \code{x[is_repeated(x)]} gives them: a factor stays a factor, dates stay
+dates. The flags and positions keep the names of \code{x} and no other
+attribute; a matrix is taken element by element.
+
+A data frame is taken row by row, as \code{\link[=duplicated]{duplicated()}} takes it: the flags
+are those of repeated rows, and \code{repeats()} gives those rows. Other lists
+with a class (a \code{POSIXlt} time, say) go through their \code{\link[=duplicated]{duplicated()}}
+method, so a \code{POSIXlt} vector gets one flag per time.
 }
 \examples{
 x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
 is_repeated(x)
 which_repeated(x)
 repeats(x)
+is_repeated(c(NA, NaN, NA))   # NA and NaN differ
+repeats(factor(c("a", "b", "a")))
+is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 }
+\concept{repeated values}

@@ -12,8 +12,8 @@ is_wholenumber(x, tol = 1.49011611938477e-08)
 \arguments{
 \item{x}{A logical, integer, double or complex vector (not a factor).}
 
-\item{tol}{A double of length one: the absolute tolerance. The default
-is \code{sqrt(.Machine$double.eps)}, 2^-26, written out.}
+\item{tol}{A single number, double or integer: the absolute tolerance.
+The default is \code{sqrt(.Machine$double.eps)}, 2^-26, written out.}
 }
 \value{
 \code{is_whole()}: \code{TRUE} or \code{FALSE}. \code{is_wholenumber()}: a logical
@@ -34,5 +34,12 @@ every comparison false: \code{is_whole()} then rejects nothing and
 \examples{
 is_whole(c(1, 2, 3 + 1e-10))
 is_whole(c(1, 2.5))
+is_whole(c(1, 2.5), tol = 1L)
 is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
 }
+\seealso{
+Other numeric properties: 
+\code{\link{is_even}()},
+\code{\link{is_integerish}()}
+}
+\concept{numeric properties}

@@ -25,11 +25,17 @@ encodings that spell the same text match.
 }
 \details{
 Elements that do not match, and \code{NA}, are returned as they are; trimmed
-elements are UTF-8 strings. When \code{x} is empty or the affix is \code{""}, \code{x}
-is returned unchanged, attributes included; otherwise the result is a
-plain character vector without attributes.
+elements are UTF-8 strings. The result keeps the names of \code{x}, as \code{\link[=sub]{sub()}}
+does. When \code{x} is empty or the affix is \code{""}, \code{x} is returned unchanged,
+all its attributes included; otherwise the result has no attribute but
+the names.
 }
 \examples{
 rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
-rm_suffix(c("data.csv", "notes.txt"), ".csv")
+rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
 }
+\seealso{
+Other strings: 
+\code{\link{first_empty}()}
+}
+\concept{strings}

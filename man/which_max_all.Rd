@@ -13,8 +13,9 @@ which_min_all(x)
 \item{x}{A vector.}
 }
 \value{
-An integer vector of positions in increasing order, named after
-the names of \code{x}; empty when \code{x} has no non-missing element.
+Positions in increasing order, named after the names of \code{x}: an
+integer vector, or a double vector when a position passes 2147483647;
+\code{integer(0)} when \code{x} has no non-missing element.
 }
 \description{
 All positions at which \code{x} holds its largest (\code{which_max_all()}) or
@@ -23,11 +24,22 @@ which gives only the first.
 }
 \details{
 Missing values never count, neither as the extreme nor as a match; \code{-0}
-equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one. Input
-that is not logical, integer or double is searched through
-\code{as.double()}: factors by their codes, strings by their numeric values.
+equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one.
+
+Input that is not logical, integer or double is searched through
+\code{as.double()}: factors by their codes, and strings by the numbers they
+spell, not alphabetically. A string that spells no number becomes \code{NA}
+(with R's coercion warning) and never counts; for the alphabetical
+extreme of strings, use \code{which(x == max(x, na.rm = TRUE))}.
 }
 \examples{
 which_max_all(c(a = 3, b = 1, c = 3))
 which_min_all(c(NA, 2L, 2L))
+which_max_all(c(NaN, NA))           # nothing to compare
+which_max_all(c("10", "9", "10"))   # numbers spelled as strings
 }
+\seealso{
+Other extremes: 
+\code{\link{which_max_last}()}
+}
+\concept{extremes}

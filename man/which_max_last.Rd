@@ -14,8 +14,8 @@ which_min_last(x)
 }
 \value{
 A length-one integer vector (a double beyond position
-2147483647), named after the name of \code{x} there; an empty integer
-vector when \code{x} has no non-missing element.
+2147483647), named after the name of \code{x} there; \code{integer(0)} when \code{x}
+has no non-missing element.
 }
 \description{
 The position at which \code{x} last holds its largest (\code{which_max_last()}) or
@@ -24,9 +24,20 @@ wins. Missing values never count.
 }
 \details{
 Input that is not logical, integer or double is searched through
-\code{as.double()}, as in \code{\link[=which_max_all]{which_max_all()}}.
+\code{as.double()}, as in \code{\link[=which_max_all]{which_max_all()}}: strings by the numbers they spell.
+
+"Nothing found" (every element missing, or \code{x} empty) is \code{integer(0)},
+as from \code{\link[=which.max]{which.max()}}, not the \code{0L} of \code{\link[=first_nonfinite]{first_nonfinite()}}: test it with
+\code{length()}.
 }
 \examples{
 which_max_last(c(a = 3, b = 1, c = 3))
 which_min_last(c(TRUE, TRUE, NA))
+w <- which_max_last(c(NA, NA))
+if (length(w) == 0) "all missing"
 }
+\seealso{
+Other extremes: 
+\code{\link{which_max_all}()}
+}
+\concept{extremes}

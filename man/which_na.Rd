@@ -8,13 +8,13 @@ which_na(x)
 }
 \arguments{
 \item{x}{A logical, integer, double, complex or character vector, a list
-or a pairlist. Factors, raw vectors, expression vectors and \code{NULL} are
-refused.}
+or a pairlist. Factors, raw and expression vectors are refused.}
 }
 \value{
 An integer vector of positions in increasing order, named after
-the names of \code{x} at those positions. Positions above 2147483647 (in
-long vectors) make it a double vector.
+the names of \code{x} at those positions; \code{integer(0)} when nothing is
+missing. Positions above 2147483647 (in long vectors) make it a double
+vector.
 }
 \description{
 The positions of the missing elements of \code{x}, like \code{which(is.na(x))} but
@@ -23,12 +23,26 @@ without the full-length logical temporary.
 \details{
 An element is missing when it is \code{NA} (logical, integer, character), any
 \code{NaN} (double), or has a \code{NaN} part (complex); the string \code{"NA"} is not
-missing, and neither are infinities. In a list or pairlist an element
-counts as missing only when it is itself an atomic vector of length one
-holding a missing value; longer or empty elements, \code{NULL} and non-vectors
-never count, and a length-one raw vector or list inside is an error.
+missing, and neither are infinities. In a plain list or pairlist an
+element counts as missing only when it is itself an atomic vector of
+length one holding a missing value; longer or empty elements, \code{NULL} and
+non-vectors never count, and a length-one raw vector or list inside is an
+error.
+
+A \code{POSIXlt} time is searched as the \code{POSIXct} time it stands for. A data
+frame or another list with a class is refused: \code{which(is.na(df))} gives
+the positions of its missing cells, \code{which_na(df$col)} those of one
+column. \code{NULL} has no elements, so nothing is missing in it.
 }
 \examples{
 which_na(c(a = 1, b = NA, c = NaN, d = Inf))
 which_na(list(NA, 1:2, NULL, "a", NA_character_))
+which_na(c("NA", NA))         # the text "NA" is not missing
+which_na(NULL)
 }
+\seealso{
+Other missing values: 
+\code{\link{first_nonfinite}()},
+\code{\link{is_nonfinite}()}
+}
+\concept{missing values}

@@ -20,10 +20,12 @@ only=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Runs the suite against the library in $1, with long tests when $2 is
-# "long"; prints the file and title of the first failing test, or nothing.
+# Runs the suite (of the snapshot taken at the start, so that later edits to
+# the working tree play no part) against the library in $1, with long tests
+# when $2 is "long"; prints the file and title of the first failing test, or
+# nothing.
 first_failure() {
-  KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) R_LIBS="$1" Rscript -e '
+  cd "$work/clean" && KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) R_LIBS="$1" Rscript -e '
     suppressPackageStartupMessages(library(testthat))
     r <- as.data.frame(test_dir("tests/testthat", package = "kelvo", load_package = "installed",
                                 reporter = "silent", stop_on_failure = FALSE))
@@ -62,13 +64,14 @@ while IFS=$'\t' read -r name file pattern replacement mode; do
   fi
   by=$(first_failure "$work/mutlib" "${mode:-}")
   if [ -z "$by" ] && [ "${mode:-}" = gctorture ]; then
-    R_LIBS="$work/mutlib" Rscript tools/gctorture.R >"$work/gc.log" 2>&1 || by="tools/gctorture.R ($(tail -n 1 "$work/gc.log"))"
+    R_LIBS="$work/mutlib" Rscript "$work/clean/tools/gctorture.R" >"$work/gc.log" 2>&1 ||
+      by="tools/gctorture.R ($(tail -n 1 "$work/gc.log"))"
   fi
   if [ -n "$by" ]; then
     echo "$name: caught by $by"; caught=$((caught + 1))
   else
     echo "$name: SURVIVED"; survived=$((survived + 1))
   fi
-done <tools/mutations.txt
+done <"$work/clean/tools/mutations.txt"
 echo "$caught caught, $survived survived, $broken not planted or not built"
 [ $survived = 0 ] && [ $broken = 0 ]

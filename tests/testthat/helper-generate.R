@@ -149,7 +149,7 @@ base_answer <- list(
     if (!is.character(x) || !length(x)) return(NULL)
     hit <- !is.na(x) & startsWith(x, "k")
     x[hit] <- substring(x[hit], 2)
-    unname(x)
+    x
   })
 
 # Every exported function as a function of x alone, the other arguments set.

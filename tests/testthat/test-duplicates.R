@@ -1,9 +1,14 @@
 base_repeated <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
 
-# x[flags] with every attribute but names dropped, and an unnamed empty result.
+# x[flags]: for an object (a factor) as it comes, for anything else with
+# every attribute but names dropped; an empty result unnamed.
 base_repeats <- function(x) {
   flags <- base_repeated(x)
   out <- x[flags]
+  if (is.object(x)) {
+    if (!length(out)) names(out) <- NULL
+    return(out)
+  }
   keep <- names(out)
   attributes(out) <- NULL
   if (is.pairlist(out)) out <- as.list(out)
@@ -55,9 +60,10 @@ test_that("what R's duplicate detection refuses raises R's error", {
   expect_error(is_repeated(sum), "applies only to vectors")
 })
 
-test_that("factors and matrices lose every attribute but names", {
+test_that("factors keep their class in repeats(); matrices are taken element by element", {
   f <- factor(c("b", "a", "b"))
-  expect_identical(repeats(f), c(2L, 2L))
+  expect_identical(repeats(f), f[c(1, 3)])
+  expect_identical(.Call(kelvo:::C_repeats, f), c(2L, 2L))
   expect_identical(is_repeated(f), c(TRUE, FALSE, TRUE))
   m <- matrix(c(1, 2, 1, 3), 2, dimnames = list(c("a", "b"), c("x", "y")))
   expect_identical(is_repeated(m), c(TRUE, FALSE, TRUE, FALSE))
@@ -152,4 +158,18 @@ test_that("repeated values agree with duplicated() while the table grows several
   flags <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
   expect_agrees(inputs, is_repeated, flags)
   expect_agrees(inputs, which_repeated, function(x) which(flags(x)))
+})
+
+test_that("data frames are taken by rows and classed values keep their class", {
+  df <- data.frame(k = c(1, 2, 1, 1), v = c("x", "y", "x", "z"))
+  expect_identical(is_repeated(df), c(TRUE, FALSE, TRUE, FALSE))
+  expect_identical(which_repeated(df), c(1L, 3L))
+  expect_identical(repeats(df), df[c(1, 3), ])
+  lt <- as.POSIXlt(c("2024-01-01 10:00", "2024-01-02", "2024-01-01 10:00"), tz = "UTC")
+  expect_identical(is_repeated(lt), c(TRUE, FALSE, TRUE))
+  expect_identical(repeats(lt), lt[c(1, 3)])
+  d <- as.Date("2024-01-01") + c(a = 0, b = 1, c = 0)
+  expect_identical(repeats(d), d[c(1, 3)])
+  expect_identical(repeats(factor(c("a", "b"))), factor(character(), levels = c("a", "b")))
+  expect_identical(is_repeated(list(1, "a", 1)), c(TRUE, FALSE, TRUE))  # a plain list by elements
 })

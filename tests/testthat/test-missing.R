@@ -28,16 +28,31 @@ test_that("which_na applies the list element rule", {
   expect_error(which_na(list(as.raw(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
 })
 
-test_that("which_na takes data frames as lists of columns, and pairlists", {
-  expect_identical(which_na(data.frame(a = NA, b = 1, c = "x", d = NA_character_)), c(a = 1L, d = 4L))
-  expect_identical(which_na(data.frame(a = c(NA, NA), b = 1:2)), integer())
+test_that("which_na takes pairlists; the routine takes data frames as lists of columns", {
+  call <- function(x) .Call(kelvo:::C_which_na, x)
+  expect_identical(call(data.frame(a = NA, b = 1, c = "x", d = NA_character_)), c(a = 1L, d = 4L))
+  expect_identical(call(data.frame(a = c(NA, NA), b = 1:2)), integer())
   expect_identical(which_na(pairlist(a = NA, 2)), c(a = 1L))
   expect_identical(which_na(pairlist(1, NA, NA_real_)), c(2L, 3L))
 })
 
 test_that("which_na refuses what is not a vector or list", {
-  for (x in list(NULL, factor(c("a", NA)), raw(2), raw(0), expression(1), sum, quote(a), new.env()))
-    expect_error(which_na(x), "Input must be a numeric, character, logical, or list.", fixed = TRUE)
+  for (x in list(factor(c("a", NA)), raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
+    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, or a list.",
+                 fixed = TRUE)
+    expect_error(.Call(kelvo:::C_which_na, x), "Input must be a numeric, character, logical, or list.",
+                 fixed = TRUE)
+  }
+  expect_error(.Call(kelvo:::C_which_na, NULL), "Input must be a numeric, character, logical, or list.",
+               fixed = TRUE)
+})
+
+test_that("which_na answers for POSIXlt times and refuses data frames and other classed lists", {
+  lt <- as.POSIXlt(c("2024-01-01", NA, "2024-01-03"), tz = "UTC")
+  expect_identical(which_na(lt), which(is.na(lt)))
+  expect_error(which_na(data.frame(a = NA)), "which(is.na(x))", fixed = TRUE)
+  expect_error(which_na(structure(list(NA), class = "record")), "which(is.na(x))", fixed = TRUE)
+  expect_identical(which_na(list(a = NA, b = 1)), c(a = 1L))  # a plain list as before
 })
 
 test_that("which_na agrees with which(is.na(x)) on generated vectors", {
@@ -56,13 +71,25 @@ test_that("first_nonfinite gives the first non-finite position, or 0", {
   for (case in cases) expect_identical(first_nonfinite(case[[1]]), case[[2]])
 })
 
-test_that("first_nonfinite and is_nonfinite refuse other types, naming them", {
-  expect_error(first_nonfinite(NULL), "default method not implemented for type 'NULL'", fixed = TRUE)
-  expect_error(first_nonfinite(list(1)), "default method not implemented for type 'list'", fixed = TRUE)
-  expect_error(is_nonfinite(list(1)), "default method not implemented for type 'list'", fixed = TRUE)
-  expect_error(is_nonfinite(expression(1)), "default method not implemented for type 'expression'", fixed = TRUE)
-  expect_error(is_nonfinite(pairlist(1)), "default method not implemented for type 'pairlist'", fixed = TRUE)
-  expect_error(is_nonfinite(sum), "default method not implemented for type 'builtin'", fixed = TRUE)
+test_that("first_nonfinite and is_nonfinite refuse other types; the routines name them", {
+  anynf <- function(x) .Call(kelvo:::C_anyNF, x)
+  flag <- function(x) .Call(kelvo:::C_is_nonfinite, x)
+  expect_error(anynf(NULL), "default method not implemented for type 'NULL'", fixed = TRUE)
+  expect_error(anynf(list(1)), "default method not implemented for type 'list'", fixed = TRUE)
+  expect_error(flag(list(1)), "default method not implemented for type 'list'", fixed = TRUE)
+  expect_error(flag(expression(1)), "default method not implemented for type 'expression'", fixed = TRUE)
+  expect_error(flag(pairlist(1)), "default method not implemented for type 'pairlist'", fixed = TRUE)
+  expect_error(flag(sum), "default method not implemented for type 'builtin'", fixed = TRUE)
+  for (x in list(list(1), expression(1), pairlist(1), sum)) {
+    expect_error(first_nonfinite(x), "'x' must be an atomic vector.", fixed = TRUE)
+    expect_error(is_nonfinite(x), "'x' must be an atomic vector.", fixed = TRUE)
+  }
+})
+
+test_that("NULL has no elements: nothing missing, nothing non-finite", {
+  expect_identical(which_na(NULL), integer())
+  expect_identical(first_nonfinite(NULL), 0L)
+  expect_identical(is_nonfinite(NULL), logical())
 })
 
 test_that("is_nonfinite flags per element and keeps names, dim and dimnames only", {

@@ -72,8 +72,10 @@ test_that("is_integerish answers for the whole vector", {
     list(1 + 0i, FALSE), list(complex(), FALSE), list(c(a = 1.5), FALSE), list(c(a = 1), TRUE),
     list(1:1e6, TRUE), list(seq(0.5, 10.5), FALSE))
   for (case in cases) expect_identical(is_integerish(case[[1]]), case[[2]], label = deparse(case[[1]]))
-  for (x in list(factor("a"), "1", list(1), NULL, character(), raw(1)))
-    expect_error(is_integerish(x), "Input must be a logical or numeric vector.", fixed = TRUE)
+  for (x in list(factor("a"), "1", list(1), NULL, character(), raw(1))) {
+    expect_error(is_integerish(x), "'x' must be a logical, numeric or complex vector.", fixed = TRUE)
+    expect_error(.Call(kelvo:::C_is_integerish, x), "Input must be a logical or numeric vector.", fixed = TRUE)
+  }
 })
 
 test_that("is_integerish agrees with base R on generated doubles", {
@@ -124,14 +126,20 @@ test_that("is_wholenumber keeps names only; is_whole never has attributes", {
   expect_identical(is_whole(c(a = 1)), TRUE)
 })
 
-test_that("the whole-number tests check tol before x", {
-  for (tol in list(1L, TRUE, c(0.1, 0.2), double(), "a", NULL)) {
-    expect_error(is_whole(1, tol), "'tol' must be a numeric scalar.", fixed = TRUE)
-    expect_error(is_wholenumber("a", tol), "'tol' must be a numeric scalar.", fixed = TRUE)
+test_that("the whole-number tests check tol before x, and take an integer tol", {
+  whole <- function(x, tol) .Call(kelvo:::C_is_whole, x, tol)
+  for (tol in list(TRUE, c(0.1, 0.2), double(), "a", NULL, 1i, factor("a"))) {
+    expect_error(is_whole(1, tol), "'tol' must be a single number.", fixed = TRUE)
+    expect_error(is_wholenumber("a", tol), "'tol' must be a single number.", fixed = TRUE)
+    expect_error(whole(1, tol), "'tol' must be a numeric scalar.", fixed = TRUE)
   }
+  expect_error(whole(1, 1L), "'tol' must be a numeric scalar.", fixed = TRUE)
+  expect_identical(is_whole(c(1, 2.5), tol = 1L), TRUE)
+  expect_identical(is_wholenumber(c(a = 1.5, b = 3), tol = 0L), c(a = FALSE, b = FALSE))
   for (x in list("a", factor("a"), list(1), NULL, raw(1))) {
-    expect_error(is_whole(x), "Input must be a logical, numeric or complex vector.", fixed = TRUE)
-    expect_error(is_wholenumber(x), "Input must be a logical, numeric or complex vector.", fixed = TRUE)
+    expect_error(is_whole(x), "'x' must be a logical, numeric or complex vector.", fixed = TRUE)
+    expect_error(is_wholenumber(x), "'x' must be a logical, numeric or complex vector.", fixed = TRUE)
+    expect_error(whole(x, 0.5), "Input must be a logical, numeric or complex vector.", fixed = TRUE)
   }
 })
 

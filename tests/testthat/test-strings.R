@@ -19,12 +19,17 @@ test_that("first_empty and first_blank find the first hit, or 0", {
   expect_identical(first_blank(as.character(c(1:1000, NA))), 0L)
 })
 
-test_that("the string scans refuse non-character input and a bad zchar, in that order", {
-  for (x in list(NULL, factor("a"), list("a"), 1L))
-    expect_error(first_empty(x), "Input must be a character vector", fixed = TRUE)
-  expect_error(first_blank(1, empty = NA), "Input must be a character vector", fixed = TRUE)
-  for (zchar in list(NA, c(TRUE, FALSE), logical(), 1L, 0, "TRUE"))
-    expect_error(first_blank("a", zchar), "'zchar' must be TRUE or FALSE", fixed = TRUE)
+test_that("the string scans refuse non-character input and a bad flag, in that order", {
+  for (x in list(NULL, factor("a"), list("a"), 1L)) {
+    expect_error(first_empty(x), "'x' must be a character vector.", fixed = TRUE)
+    expect_error(.Call(kelvo:::C_anyZchar, x), "Input must be a character vector", fixed = TRUE)
+  }
+  expect_error(first_blank(1, empty = NA), "'x' must be a character vector.", fixed = TRUE)
+  expect_error(.Call(kelvo:::C_anyWS, 1, NA), "Input must be a character vector", fixed = TRUE)
+  for (empty in list(NA, c(TRUE, FALSE), logical(), 1L, 0, "TRUE")) {
+    expect_error(first_blank("a", empty), "'empty' must be TRUE or FALSE.", fixed = TRUE)
+    expect_error(.Call(kelvo:::C_anyWS, "a", empty), "'zchar' must be TRUE or FALSE", fixed = TRUE)
+  }
 })
 
 test_that("first_blank agrees with grepl on generated strings", {
@@ -56,14 +61,16 @@ test_that("rm_prefix and rm_suffix remove one copy of the affix", {
   expect_identical(rm_prefix(c("ab", "a"), "abc"), c("ab", "a"))
 })
 
-test_that("the trims return x itself when nothing can change, and drop attributes otherwise", {
+test_that("the trims return x itself when nothing can change, and keep only names otherwise", {
   x <- c(a = "ax", b = "y")
   expect_identical(rm_prefix(x, ""), x)
   expect_identical(rm_suffix(x, ""), x)
   e <- setNames(character(), character())
   expect_identical(rm_prefix(e, "a"), e)
-  expect_identical(rm_prefix(x, "a"), c("x", "y"))
-  expect_identical(rm_suffix(x, "z"), c("ax", "y"))
+  expect_identical(rm_prefix(x, "a"), c(a = "x", b = "y"))
+  expect_identical(rm_suffix(x, "z"), c(a = "ax", b = "y"))
+  expect_identical(rm_prefix(x, "a"), sub("^a", "", x))
+  expect_identical(.Call(kelvo:::C_rm_prefix, x, "a"), c("x", "y"))
   m <- matrix(c("ab", "cd"), 1, dimnames = list("r", c("p", "q")))
   expect_identical(rm_prefix(m, "c"), c("ab", "d"))
 })
@@ -71,6 +78,12 @@ test_that("the trims return x itself when nothing can change, and drop attribute
 test_that("the trims check their arguments in order", {
   for (fn in c("prefix", "suffix")) {
     f <- get(paste0("rm_", fn))
+    for (bad in list(list(1L, "a"), list(list("a"), "a"), list(NULL, "a"), list(1, NA)))
+      expect_error(f(bad[[1]], bad[[2]]), "'x' must be a character vector.", fixed = TRUE)
+    for (affix in list(1, character(), c("a", "b"), NULL))
+      expect_error(f("a", affix), sprintf("'%s' must be a single string.", fn), fixed = TRUE)
+    expect_error(f(character(), NA_character_), sprintf("'%s' must be a string, not NA.", fn), fixed = TRUE)
+    f <- function(x, affix) .Call(get(paste0("C_rm_", fn), asNamespace("kelvo")), x, affix)
     cap <- paste0(toupper(substr(fn, 1, 1)), substr(fn, 2, nchar(fn)))
     type_msg <- sprintf("Both 'x' and '%s' must be character vectors.", fn)
     for (bad in list(list(1L, "a"), list(list("a"), "a"), list(NULL, "a"), list("a", 1), list(1, NA)))
