@@ -4,7 +4,9 @@
 #ifndef KELVO_H
 #define KELVO_H
 
+#ifndef R_NO_REMAP  // R CMD check --as-cran defines it from R 4.5 on
 #define R_NO_REMAP
+#endif
 #include <R.h>
 #include <Rinternals.h>
 

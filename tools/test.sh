@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
-# Installs kelvo from a freshly built tarball and runs its whole test suite.
-# The last line reads "N passed, N failed"; the exit status is non-zero on any
-# failure.
+# Runs kelvo's whole test suite: installs what the tests need (testthat) when
+# it is missing, builds the package from this checkout into a private
+# library and runs the suite against it, so that a kelvo installed for the
+# user is left alone. The library is a temporary one, or $KELVO_LIB when set
+# (CI keeps it for its later stages). The last line reads "N passed,
+# N failed"; the exit status is non-zero on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-if ! bash tools/install.sh >/tmp/kelvo-install.log 2>&1; then
-  cat /tmp/kelvo-install.log
-  echo "0 passed, 1 failed"
-  exit 1
+log=$(mktemp)
+lib=${KELVO_LIB:-}
+if [ -z "$lib" ]; then
+  lib=$(mktemp -d)
+  trap 'rm -rf "$lib" "$log"' EXIT
+else
+  trap 'rm -f "$log"' EXIT
+  mkdir -p "$lib"
 fi
-Rscript tools/run-tests.R tests/testthat
+if ! bash tools/dev-deps.sh --no-site >"$log" 2>&1; then
+  cat "$log"; echo "0 passed, 1 failed"; exit 1
+fi
+if ! bash tools/install.sh -l "$lib" >"$log" 2>&1; then
+  cat "$log"; echo "0 passed, 1 failed"; exit 1
+fi
+R_LIBS="$lib" Rscript tools/run-tests.R tests/testthat

@@ -83,8 +83,14 @@ test_that("non-numeric input goes through R's coercion to double", {
 # All four functions against which(x == max(x, na.rm = TRUE)) and its last
 # element (and the same for min). max() and min() warn on an all-NA vector and
 # give -Inf or Inf, which match nothing.
+# The oracle reads a plain copy (x[seq_along(x)] carries no sorted mark): a
+# strict-barrier build of R refuses x == max(x) on some length-one sort()
+# results, a fault of R's, not of the function under test.
 expect_extremes_agree <- function(inputs) {
-  base_all <- function(x, extreme) which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
+  base_all <- function(x, extreme) {
+    x <- x[seq_along(x)]
+    which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
+  }
   last <- function(w) if (length(w)) w[length(w)] else integer()
   expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
   expect_agrees(inputs, which_min_all, function(x) base_all(x, min))

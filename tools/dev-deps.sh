@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what developing kelvo needs beyond tools/install.sh: testthat for
+# the tests, pkgdown and headless Chromium for the documentation site, tidy
+# and qpdf for R CMD check --as-cran. Debian's prebuilt r-cran-* packages
+# first, CRAN when Debian has none. Fails, saying what, when anything is
+# still missing afterwards.
+# Usage: bash tools/dev-deps.sh [--no-site]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+apt_updated=
+apt_install() {
+  if [ -z "$apt_updated" ]; then as_root apt-get update -qq; apt_updated=1; fi
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
+}
+has_pkg() { Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" >/dev/null 2>&1; }
+
+command -v R >/dev/null 2>&1 || apt_install r-base-dev
+
+pkgs=(testthat)
+tools=(tidy qpdf)
+if [ "${1:-}" != "--no-site" ]; then pkgs+=(pkgdown); tools+=(chromium); fi
+
+missing=()
+for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || missing+=("$pkg"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  debs=(); for pkg in "${missing[@]}"; do debs+=("r-cran-$pkg"); done
+  apt_install "${debs[@]}" || true
+  for pkg in "${missing[@]}"; do
+    has_pkg "$pkg" || Rscript -e "install.packages('$pkg', repos = 'https://cloud.r-project.org')" >/dev/null 2>&1
+  done
+fi
+for tool in "${tools[@]}"; do command -v "$tool" >/dev/null 2>&1 || apt_install "$tool" || true; done
+
+status=0
+for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || { echo "dev-deps.sh: R package $pkg could not be installed" >&2; status=1; }; done
+for tool in "${tools[@]}"; do command -v "$tool" >/dev/null 2>&1 || { echo "dev-deps.sh: $tool could not be installed" >&2; status=1; }; done
+exit $status

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the documentation site with pkgdown into docs/ (not committed), then
+# checks it in headless Chromium: every page loads without a console message
+# (errors and uncaught exceptions included) and without a request that the
+# site cannot serve, and every internal link and resource resolves to a file
+# of the site. Screenshots of the home and reference pages are saved in
+# docs/screenshots/ for review. Needs pkgdown, chromium and python3 (for a
+# local web server); tools/dev-deps.sh installs the first two.
+# Usage: bash tools/site.sh
+set -uo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+server=
+cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+# pkgdown would ask CRAN and Bioconductor whether they list the package.
+if ! Rscript -e 'options(pkgdown.internet = FALSE); pkgdown::build_site(preview = FALSE, new_process = FALSE)' \
+    >"$work/build.log" 2>&1; then
+  cat "$work/build.log"; echo "site: pkgdown failed"; exit 1
+fi
+echo "site: built $(find docs -name '*.html' | wc -l) pages into docs/"
+
+status=0
+# Links: every relative href or src in every page names a file of the site.
+Rscript -e '
+  pages <- list.files("docs", pattern = "[.]html$", recursive = TRUE, full.names = TRUE)
+  bad <- character()
+  for (page in pages) {
+    doc <- xml2::read_html(page)
+    refs <- c(xml2::xml_attr(xml2::xml_find_all(doc, "//a[@href]"), "href"),
+              xml2::xml_attr(xml2::xml_find_all(doc, "//link[@href]"), "href"),
+              xml2::xml_attr(xml2::xml_find_all(doc, "//script[@src]"), "src"),
+              xml2::xml_attr(xml2::xml_find_all(doc, "//img[@src]"), "src"))
+    refs <- refs[!grepl("^([a-z]+:|#|//)", refs)]
+    for (ref in unique(sub("[?#].*$", "", refs))) {
+      if (!nzchar(ref)) next
+      target <- file.path(dirname(page), ref)
+      if (dir.exists(target)) target <- file.path(target, "index.html")
+      if (!file.exists(target)) bad <- c(bad, sprintf("%s: %s", page, ref))
+    }
+  }
+  cat(sprintf("site: %d pages, %d broken internal links\n", length(pages), length(bad)))
+  if (length(bad)) { writeLines(bad); quit(status = 1) }' || status=1
+
+command -v python3 >/dev/null 2>&1 || { echo "site: python3 is needed to serve the pages"; exit 1; }
+port=$((20000 + RANDOM % 20000))
+(cd docs && exec python3 -m http.server "$port" --bind 127.0.0.1) >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 50); do grep -q "Serving HTTP" "$work/server.log" 2>/dev/null && break; sleep 0.1; done
+sleep 0.5
+
+chrome() {
+  chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run \
+    --disable-background-networking --disable-component-update --disable-sync \
+    --user-data-dir="$work/profile" --enable-logging=stderr --log-level=0 \
+    --virtual-time-budget=5000 "$@"
+}
+pages=0
+while IFS= read -r page; do
+  pages=$((pages + 1))
+  url="http://127.0.0.1:$port/${page#docs/}"
+  chrome --dump-dom "$url" >"$work/dom.html" 2>"$work/console.log"
+  if ! grep -q "</html>" "$work/dom.html"; then echo "site: $url did not load"; status=1; fi
+  if grep -q "CONSOLE" "$work/console.log"; then
+    echo "site: console messages on $url:"; grep "CONSOLE" "$work/console.log" | sed 's/^.*CONSOLE/  CONSOLE/'
+    status=1
+  fi
+done < <(find docs -name '*.html' | sort)
+# Browsers ask for /favicon.ico by themselves; the site has none.
+if grep -E '" (404|500) ' "$work/server.log" | grep -v 'GET /favicon.ico '; then
+  echo "site: requests the site could not serve (above)"; status=1
+fi
+echo "site: $pages pages loaded in Chromium"
+
+mkdir -p docs/screenshots
+for shot in "home:index.html" "reference:reference/index.html"; do
+  chrome --window-size=1280,1100 --screenshot="$PWD/docs/screenshots/${shot%%:*}.png" \
+    "http://127.0.0.1:$port/${shot#*:}" >/dev/null 2>&1
+  [ -s "docs/screenshots/${shot%%:*}.png" ] || { echo "site: no screenshot of ${shot#*:}"; status=1; }
+done
+echo "site: screenshots in docs/screenshots/"
+[ $status = 0 ] && echo "site: clean" || echo "site: FAILED"
+exit $status
