@@ -223,6 +223,24 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   return found;
 }
 
+// As first_index(), for a test `exact` that only holds where a cheaper test
+// `rough` holds too: a run is tested with `rough` first, and only a run with
+// a rough hit is tested with `exact`.
+template <int RTYPE, class Rough, class Exact>
+inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
+  using T = elt_t<RTYPE>;
+  R_xlen_t found = n;
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t b = 0;
+    while (b + run_length <= len && !(run_hits(p + b, rough) && run_hits(p + b, exact))) b += run_length;
+    while (b < len && !exact(p[b])) ++b;
+    if (b == len) return true;
+    found = start + b;
+    return false;
+  });
+  return found;
+}
+
 // Calls emit(position), 1-based and in order, for every element from index
 // `from` to n - 1 for which hit(element) holds. Tests with an SSE2 form look
 // at eight doubles at a time and emit the hits from the bits of one mask.

@@ -168,7 +168,10 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
   bool answer;
   switch (TYPEOF(x)) {
   case REALSXP:
-    answer = first_index<REALSXP>(x, n, far_from_whole{t}) == n;
+    // With a positive tolerance only a number that is not whole can be far
+    // from whole: runs of whole numbers pass the cheaper test alone.
+    answer = (t > 0 ? first_index<REALSXP>(x, n, not_whole(), far_from_whole{t})
+                    : first_index<REALSXP>(x, n, far_from_whole{t})) == n;
     break;
   case CPLXSXP:
     answer = first_index<CPLXSXP>(x, n, [=](Rcomplex v) {

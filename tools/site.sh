@@ -14,11 +14,16 @@ server=
 cleanup() { [ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
+# pkgdown compiles the package in place for the examples, with debugging
+# flags (-O0); its object files must not be mistaken later for a real build.
+clean_objects() { rm -f src/*.o src/*.so src/*.dll; }
+clean_objects
 # pkgdown would ask CRAN and Bioconductor whether they list the package.
 if ! Rscript -e 'options(pkgdown.internet = FALSE); pkgdown::build_site(preview = FALSE, new_process = FALSE)' \
     >"$work/build.log" 2>&1; then
-  cat "$work/build.log"; echo "site: pkgdown failed"; exit 1
+  clean_objects; cat "$work/build.log"; echo "site: pkgdown failed"; exit 1
 fi
+clean_objects
 echo "site: built $(find docs -name '*.html' | wc -l) pages into docs/"
 
 status=0

@@ -94,7 +94,7 @@ plain_vector <- function(kind, n) {
 special_values <- list(
   logical = c(NA, TRUE, FALSE),
   integer = c(NA, 3L, .Machine$integer.max, -.Machine$integer.max, 0L),
-  double = c(NA, NaN, Inf, -Inf, 3, 2.5, 1e300, -1e300, 0, -0),
+  double = c(NA, NaN, Inf, -Inf, 3, 2.5, 3 + 1e-10, 1e300, -1e300, 0, -0),
   complex = complex(real = c(NA, NaN, 1, Inf, 0.5), imaginary = c(0, 1, NA, 0, 2)),
   raw = as.raw(c(0, 255)),
   character = c(NA, "", " \t", "a", "ka", "k0"))
@@ -126,6 +126,18 @@ base_answer <- list(
     whole <- is.finite(x) & x == trunc(x)
     out <- ifelse(whole, suppressWarnings(x %% 2 == 1), NA)
     if (length(out)) out else logical()
+  },
+  is_integerish = function(x) {
+    if (is.logical(x) || is.integer(x)) return(TRUE)
+    if (!is.double(x)) return(NULL)
+    f <- x[is.finite(x)]
+    all(f == trunc(f))
+  },
+  is_whole = function(x) {
+    if (is.logical(x) || is.integer(x)) return(TRUE)
+    if (!is.double(x)) return(NULL)
+    f <- x[is.finite(x)]
+    all(abs(f - round(f)) < sqrt(.Machine$double.eps))
   },
   which_max_all = function(x) {
     if (!(is.logical(x) || is.numeric(x))) return(NULL)
