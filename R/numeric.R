@@ -20,7 +20,7 @@
 #' is_odd(c(TRUE, NA))           # a logical NA is never odd
 is_even <- function(x, keep_na = TRUE) {
   if (!missing(keep_na)) check_flag(keep_na, "keep_na")
-  check_numeric(x)
+  if (!is.double(x)) check_numeric(x)  # doubles pass at the cost of one primitive
   .Call(C_is_even_odd, x, FALSE, keep_na)
 }
 
@@ -28,7 +28,7 @@ is_even <- function(x, keep_na = TRUE) {
 #' @export
 is_odd <- function(x, keep_na = TRUE) {
   if (!missing(keep_na)) check_flag(keep_na, "keep_na")
-  check_numeric(x)
+  if (!is.double(x)) check_numeric(x)
   .Call(C_is_even_odd, x, TRUE, keep_na)
 }
 
@@ -48,7 +48,7 @@ is_odd <- function(x, keep_na = TRUE) {
 #' is_integerish(1e300)          # every double from 2^52 up is whole
 #' is_integerish(NaN)            # nothing finite to test
 is_integerish <- function(x) {
-  check_number(x)
+  if (!is.double(x)) check_number(x)
   .Call(C_is_integerish, x)
 }
 
@@ -78,7 +78,7 @@ is_integerish <- function(x) {
 #' is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
 is_whole <- function(x, tol = 1.490116119384765625e-08) {
   if (!missing(tol)) tol <- check_tolerance(tol)
-  check_number(x)
+  if (!is.double(x)) check_number(x)
   .Call(C_is_whole, x, tol)
 }
 
@@ -86,6 +86,6 @@ is_whole <- function(x, tol = 1.490116119384765625e-08) {
 #' @export
 is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
   if (!missing(tol)) tol <- check_tolerance(tol)
-  check_number(x)
+  if (!is.double(x)) check_number(x)
   .Call(C_is_wholenumber, x, tol)
 }

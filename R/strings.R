@@ -21,14 +21,14 @@
 #' first_blank(c("", " "), empty = TRUE)
 #' first_blank(c(NA, "\u00a0"))   # neither NA nor a no-break space is blank
 first_empty <- function(x) {
-  check_character(x)
+  if (!is.character(x)) check_character(x)
   .Call(C_anyZchar, x)
 }
 
 #' @rdname first_empty
 #' @export
 first_blank <- function(x, empty = FALSE) {
-  check_character(x)
+  if (!is.character(x)) check_character(x)
   if (!missing(empty)) check_flag(empty, "empty")
   .Call(C_anyWS, x, empty)
 }
@@ -55,7 +55,7 @@ first_blank <- function(x, empty = FALSE) {
 #' rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
 #' rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
 rm_prefix <- function(x, prefix) {
-  check_character(x)
+  if (!is.character(x)) check_character(x)
   check_string(prefix, "prefix")
   keep_names(x, .Call(C_rm_prefix, x, prefix))
 }
@@ -63,7 +63,7 @@ rm_prefix <- function(x, prefix) {
 #' @rdname rm_prefix
 #' @export
 rm_suffix <- function(x, suffix) {
-  check_character(x)
+  if (!is.character(x)) check_character(x)
   check_string(suffix, "suffix")
   keep_names(x, .Call(C_rm_suffix, x, suffix))
 }
