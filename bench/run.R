@@ -123,21 +123,21 @@ rep_flags <- function(v) duplicated(v) | duplicated(v, fromLast = TRUE)
 last_of <- function(w) w[length(w)]
 
 cases <- list(
-  # function, idiom label, kelvo call, idiom call, floor ("dbl", "chr" or NA), comparable answers
+  # function, idiom label, kelvo call, idiom call, floor ("dbl", "chr", "chr_distinct", "lgl" or NA)
   list("which_na", "which(is.na(x)), 1% NA", quote(which_na(x)), quote(which(is.na(x))), "dbl"),
   list("which_na", "which(is.na(x)), no NA", quote(which_na(x_clean)), quote(which(is.na(x_clean))), "dbl"),
   list("which_na", "which(is.na(x)), 50% NA", quote(which_na(x_half)), quote(which(is.na(x_half))), "dbl"),
   list("which_na", "which(is.na(x)), all NA", quote(which_na(x_all)), quote(which(is.na(x_all))), "dbl"),
   list("first_nonfinite", "match(TRUE, !is.finite(x), 0L)", quote(first_nonfinite(x_clean)),
        quote(match(TRUE, !is.finite(x_clean), 0L)), "dbl"),
-  list("is_nonfinite", "!is.finite(x)", quote(is_nonfinite(x)), quote(!is.finite(x)), NA),
-  list("is_even", "x %% 2 == 0", quote(is_even(x_whole)), quote(x_whole %% 2 == 0), NA),
+  list("is_nonfinite", "!is.finite(x)", quote(is_nonfinite(x)), quote(!is.finite(x)), "lgl"),
+  list("is_even", "x %% 2 == 0", quote(is_even(x_whole)), quote(x_whole %% 2 == 0), "lgl"),
   list("is_integerish", "all(x == trunc(x))", quote(is_integerish(x_whole)),
        quote(all(x_whole == trunc(x_whole))), "dbl"),
   list("is_whole", "all(abs(x - round(x)) < tol)", quote(is_whole(x_whole)),
        quote(all(abs(x_whole - round(x_whole)) < tol)), "dbl"),
   list("is_wholenumber", "abs(x - round(x)) < tol", quote(is_wholenumber(x_clean)),
-       quote(abs(x_clean - round(x_clean)) < tol), NA),
+       quote(abs(x_clean - round(x_clean)) < tol), "lgl"),
   list("which_max_all", "which(x == max(x, na.rm = TRUE))", quote(which_max_all(x)),
        quote(which(x == max(x, na.rm = TRUE))), "dbl"),
   list("which_max_last", "last of which(x == max(x, na.rm = TRUE))", quote(which_max_last(x)),
@@ -173,7 +173,8 @@ if (has("collapse", "2.0.0")) {
 }
 
 floors <- time_one(list(dbl = quote(anyNA(x_clean)), chr = quote(anyNA(s)),
-                        chr_distinct = quote(anyNA(s_distinct))), check = FALSE, min_iterations = 20)
+                        chr_distinct = quote(anyNA(s_distinct)), lgl = quote(logical(n))),
+                   check = FALSE, min_iterations = 20)
 floor_ms <- setNames(floors$median_ms, floors$expression)
 
 rows <- list()
@@ -200,8 +201,8 @@ cat(sprintf("processor: %s (%d cores reported)\n", if (is.na(cpu)) Sys.info()[["
             parallel::detectCores()))
 cat(sprintf("kelvo %s, R %s, %s, n = %g\n", packageVersion("kelvo"), getRversion(),
             R.version$platform, n))
-cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms (%.2f ms shuffled distinct)\n\n",
-            floor_ms[["dbl"]], floor_ms[["chr"]], floor_ms[["chr_distinct"]]))
+cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms (%.2f ms shuffled distinct), logical(n) %.2f ms\n\n",
+            floor_ms[["dbl"]], floor_ms[["chr"]], floor_ms[["chr_distinct"]], floor_ms[["lgl"]]))
 out <- tab
 out$idiom <- substr(out$idiom, 1, 48)
 print(format(out, digits = 3), row.names = FALSE, right = FALSE)
