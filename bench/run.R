@@ -3,6 +3,7 @@
 #   Rscript bench/run.R            1e7-element inputs, one table
 #   Rscript bench/run.R --scaling  sizes 1e3 to 1e8 for a few functions
 #   Rscript bench/run.R --repeats  the repeated-value functions against peers
+#   Rscript bench/run.R --scans    the scans against anyNA(), side by side
 #
 # Needs the bench package; vctrs, kit and collapse (>= 2.0, for
 # fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
@@ -99,6 +100,42 @@ bench_repeats <- function(n = 1e7) {
   cat(sprintf("Repeated values, n = %g (ratios: kelvo's median / the peer's; MB allocated)\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
   invisible(tab)
+}
+
+# The scans against the floor, all in one bench::mark() so that every ratio
+# compares medians taken side by side: anyNA() on the same vector is R's
+# own streaming scan, the speed at which the machine reads memory.
+bench_scans <- function(n = 1e7) {
+  set.seed(2026)
+  x <- round(rnorm(n, sd = 100), 1)
+  w <- round(x)
+  na1 <- x; na1[sample(n, n / 100)] <- NA
+  few <- sprintf("id%d", sample(1e3, n, TRUE))
+  distinct <- sample(sprintf("u%d", seq_len(n)))
+  m <- bench::mark(
+    "anyNA(x)" = anyNA(x), "first_nonfinite(x)" = first_nonfinite(x),
+    "is_integerish(x), whole" = is_integerish(w), "is_whole(x), whole" = is_whole(w),
+    "which_na(x), no NA" = which_na(x), "which_na(x), 1% NA" = which_na(na1),
+    "which_max_last(x)" = which_max_last(x), "which_max_all(x)" = which_max_all(x),
+    "collapse::whichNA(x), 1% NA" = if (has("collapse")) collapse::whichNA(na1),
+    "rlang::is_integerish(x)" = if (has("rlang")) rlang::is_integerish(w),
+    "anyNA(s), few distinct" = anyNA(few), "first_empty(s), few distinct" = first_empty(few),
+    "anyNA(s), shuffled distinct" = anyNA(distinct), "first_empty(s), shuffled distinct" = first_empty(distinct),
+    check = FALSE, min_iterations = 20, filter_gc = FALSE)
+  med <- setNames(as.numeric(m$median) * 1e3, as.character(m$expression))
+  floor <- ifelse(grepl("[(]s[)]", names(med)),
+                  ifelse(grepl("shuffled", names(med)), med[["anyNA(s), shuffled distinct"]],
+                         med[["anyNA(s), few distinct"]]),
+                  med[["anyNA(x)"]])
+  tab <- data.frame(expression = names(med), median_ms = med, over_anyNA = med / floor)
+  cat(sprintf("Scans, n = %g: medians side by side, and over anyNA() on the same vector\n", n))
+  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  invisible(tab)
+}
+
+if ("--scans" %in% args) {
+  bench_scans()
+  quit(status = 0)
 }
 
 if ("--repeats" %in% args) {

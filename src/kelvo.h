@@ -173,8 +173,10 @@ constexpr R_xlen_t run_length = 256;
 #if defined(__SSE2__) && defined(__GNUC__) && !defined(KELVO_PORTABLE)
 #define KELVO_SSE2 1
 template <class Pred, class = void> struct has_lanes : std::false_type {};
+// (The void cast keeps the vector type, whose attributes a template
+// argument would drop with a warning, out of the template arguments.)
 template <class Pred>
-struct has_lanes<Pred, std::void_t<decltype(std::declval<const Pred&>()(_mm_setzero_pd()))>>
+struct has_lanes<Pred, decltype(static_cast<void>(std::declval<const Pred&>()(_mm_setzero_pd())))>
     : std::true_type {};
 #endif
 
@@ -217,7 +219,7 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
       while (b < len && !hit(p[b])) ++b;
     }
     if (b == len) return true;
-    found = start + b;
+    found = start + b;  // the first hit
     return false;
   });
   return found;
@@ -235,7 +237,7 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
     while (b + run_length <= len && !(run_hits(p + b, rough) && run_hits(p + b, exact))) b += run_length;
     while (b < len && !exact(p[b])) ++b;
     if (b == len) return true;
-    found = start + b;
+    found = start + b;  // the first exact hit
     return false;
   });
   return found;

@@ -23,14 +23,15 @@ trap 'rm -rf "$work"' EXIT
 # Runs the suite (of the snapshot taken at the start, so that later edits to
 # the working tree play no part) against the library in $1, with long tests
 # when $2 is "long"; prints the file and title of the first failing test, or
-# nothing.
+# "none". A run that crashes (a mutation can corrupt memory) counts as caught.
 first_failure() {
   cd "$work/clean" && KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) R_LIBS="$1" Rscript -e '
     suppressPackageStartupMessages(library(testthat))
     r <- as.data.frame(test_dir("tests/testthat", package = "kelvo", load_package = "installed",
                                 reporter = "silent", stop_on_failure = FALSE))
     bad <- r[r$failed > 0 | r$error, ]
-    if (nrow(bad)) cat(sprintf("%s: %s\n", bad$file[1], bad$test[1]))' 2>/dev/null
+    cat(if (nrow(bad)) sprintf("%s: %s\n", bad$file[1], bad$test[1]) else "none\n")' 2>"$work/run.err" ||
+    echo "the test run crashing ($(grep -v '^ *$' "$work/run.err" | tail -n 1))"
 }
 
 install_copy() {  # $1 sources, $2 library
@@ -42,7 +43,7 @@ git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$wor
 mkdir "$work/clean"; tar -xf "$work/sources.tar" -C "$work/clean"
 if ! install_copy "$work/clean" "$work/lib"; then cat "$work/install.log"; exit 1; fi
 baseline=$(first_failure "$work/lib" short)
-if [ -n "$baseline" ]; then echo "the unmutated suite fails: $baseline"; exit 1; fi
+if [ "$baseline" != none ]; then echo "the unmutated suite fails: $baseline"; exit 1; fi
 
 caught=0; survived=0; broken=0
 while IFS=$'\t' read -r name file pattern replacement mode; do
@@ -63,6 +64,7 @@ while IFS=$'\t' read -r name file pattern replacement mode; do
     echo "$name: DOES NOT BUILD"; broken=$((broken + 1)); continue
   fi
   by=$(first_failure "$work/mutlib" "${mode:-}")
+  [ "$by" = none ] && by=
   if [ -z "$by" ] && [ "${mode:-}" = gctorture ]; then
     R_LIBS="$work/mutlib" Rscript "$work/clean/tools/gctorture.R" >"$work/gc.log" 2>&1 ||
       by="tools/gctorture.R ($(tail -n 1 "$work/gc.log"))"
