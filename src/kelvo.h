@@ -328,7 +328,9 @@ void names_at_positions(SEXP input, SEXP positions);
 // The result for `count` positions (1-based, ascending) of which the
 // highest is `last`, filled by `scan(emit)`, which must call emit(position)
 // for each of them in order: an integer vector, or a double vector once
-// `last` passes 2147483647, named after `input`. Returns it protected.
+// `last` passes 2147483647, named after `input`. Returns it protected. A
+// scan that reported more positions than `count` would be a fault here; the
+// result is never written past its end even then.
 template <class Scan>
 SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
   SEXP result;
@@ -336,11 +338,11 @@ SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
   if (last > int_max) {
     result = PROTECT(Rf_allocVector(REALSXP, count));
     double* out = REAL(result);
-    scan([&](R_xlen_t pos) { out[k++] = static_cast<double>(pos); });
+    scan([&](R_xlen_t pos) { if (k < count) out[k++] = static_cast<double>(pos); });
   } else {
     result = PROTECT(Rf_allocVector(INTSXP, count));
     int* out = INTEGER(result);
-    scan([&](R_xlen_t pos) { out[k++] = static_cast<int>(pos); });
+    scan([&](R_xlen_t pos) { if (k < count) out[k++] = static_cast<int>(pos); });
   }
   if (count > 0) names_at_positions(input, result);
   return result;
