@@ -7,6 +7,8 @@
 #
 #   bash tools/mutate.sh              every mutation
 #   bash tools/mutate.sh which_na     only those whose name contains "which_na"
+#   MUTATE_SHARD=0/2 bash tools/mutate.sh & MUTATE_SHARD=1/2 bash tools/mutate.sh
+#                                     half each, on two cores
 #
 # Each line of tools/mutations.txt holds, separated by tabs: a name, a file,
 # a piece of one line of that file (which must occur exactly once), what
@@ -36,7 +38,7 @@ first_failure() {
 
 install_copy() {  # $1 sources, $2 library
   rm -rf "$2"; mkdir -p "$2"
-  R CMD INSTALL -l "$2" "$1" >"$work/install.log" 2>&1
+  R CMD INSTALL --no-docs --no-html -l "$2" "$1" >"$work/install.log" 2>&1
 }
 
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$work/sources.tar"
@@ -45,10 +47,13 @@ if ! install_copy "$work/clean" "$work/lib"; then cat "$work/install.log"; exit 
 baseline=$(first_failure "$work/lib" short)
 if [ "$baseline" != none ]; then echo "the unmutated suite fails: $baseline"; exit 1; fi
 
-caught=0; survived=0; broken=0
+caught=0; survived=0; broken=0; index=0
+shard=${MUTATE_SHARD:-0/1}  # k/n: run only every n-th mutation from the k-th (0-based)
 while IFS=$'\t' read -r name file pattern replacement mode; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   [[ -n "$only" && "$name" != *"$only"* ]] && continue
+  index=$((index + 1))
+  [ $(((index - 1) % ${shard#*/})) = "${shard%/*}" ] || continue
   rm -rf "$work/mut"; mkdir "$work/mut"; tar -xf "$work/sources.tar" -C "$work/mut"
   if ! PATTERN=$pattern REPLACEMENT=$replacement Rscript -e '
       f <- commandArgs(TRUE)[1]; lines <- readLines(f)
