@@ -152,3 +152,13 @@ test_that("the whole-number tests agree with abs(x - round(x)) < tol on generate
   expect_agrees(inputs, function(a) is_wholenumber(a$x, a$tol), base_whole)
   expect_agrees(inputs, function(a) is_whole(a$x, a$tol), function(a) !any(base_whole(a) %in% FALSE))
 })
+
+test_that("the whole-number tests agree with base R at the tolerance boundaries of long vectors", {
+  base_whole <- function(x, tol) { f <- x[is.finite(x)]; all(abs(f - round(f)) < tol) }
+  xs <- list(rep(c(1, 2.25, 2.5, 3.75), 100), c(rep(1, 300), 2.5), rep(c(1, -0, 1e300), 100),
+             c(rep(1, 511), 1 + 2^-30), c(rep(NaN, 300), Inf, 0.5))
+  for (x in xs) for (tol in c(0, -1, 2^-30, 0.25, 0.5, 0.75, NaN, 1L)) {
+    expected <- if (is.nan(tol)) TRUE else base_whole(x, tol)
+    expect_identical(is_whole(x, tol), expected, label = sprintf("is_whole(<%d>, %s)", length(x), tol))
+  }
+})
