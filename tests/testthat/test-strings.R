@@ -169,3 +169,8 @@ test_that("an empty string is found however R made it", {
     expect_identical(first_blank(c("a", e), empty = TRUE), 2L)
   }
 })
+
+test_that("NA is never trimmed, even by an affix its two letters would match", {
+  expect_identical(rm_prefix(c(NA, "Nx"), "N"), c(NA, "x"))
+  expect_identical(rm_suffix(c(NA, "xA"), "A"), c(NA, "x"))
+})
