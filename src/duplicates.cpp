@@ -329,26 +329,12 @@ void neighbour_flags(SEXP x, R_xlen_t n, int* flags) {
   for (R_xlen_t i = 0; i + 1 < n; ++i) flags[i] |= flags[i + 1];  // or the one after
 }
 
-bool known_sorted_without_na(SEXP x) {
-  int sorted;
-  switch (TYPEOF(x)) {
-  case INTSXP:
-    if (!INTEGER_NO_NA(x)) return false;
-    sorted = INTEGER_IS_SORTED(x);
-    break;
-  case REALSXP:
-    if (!REAL_NO_NA(x)) return false;
-    sorted = REAL_IS_SORTED(x);
-    break;
-  default: return false;
-  }
-  return sorted != UNKNOWN_SORTEDNESS && sorted != KNOWN_UNSORTED;
-}
 
 // Fills flags (n of them) with R's answer for x, computed here; false when
 // the type or contents of x leave the answer to R's duplicated().
 bool own_flags(SEXP x, R_xlen_t n, int* flags) {
-  if (known_sorted_without_na(x)) {
+  bool increasing;
+  if (sorted_without_na(x, &increasing)) {
     if (TYPEOF(x) == INTSXP) neighbour_flags<INTSXP>(x, n, flags);
     else neighbour_flags<REALSXP>(x, n, flags);
     return true;

@@ -215,26 +215,10 @@ R_xlen_t last_extreme_logical(SEXP x, R_xlen_t n) {
   return candidate >= 0 ? candidate : last_seen;
 }
 
-// R knows some vectors to be sorted (compact sequences such as 1:n, or
-// vectors that sort() returned). Without missing values their extremes sit in
-// a run at either end, found without reading the rest: the 0-based range
-// [*from, *to] of elements equal to the first (at_start) or the last element.
-template <int RTYPE>
-bool sorted_without_na(SEXP x, bool* increasing) {
-  int sorted;
-  if constexpr (RTYPE == INTSXP) {
-    if (!INTEGER_NO_NA(x)) return false;
-    sorted = INTEGER_IS_SORTED(x);
-  } else {
-    if (!REAL_NO_NA(x)) return false;
-    sorted = REAL_IS_SORTED(x);
-  }
-  if (sorted == SORTED_INCR || sorted == SORTED_INCR_NA_1ST) *increasing = true;
-  else if (sorted == SORTED_DECR || sorted == SORTED_DECR_NA_1ST) *increasing = false;
-  else return false;
-  return true;
-}
-
+// In a vector R knows to be sorted without missing values (see
+// sorted_without_na()) the extremes sit in a run at either end, found without
+// reading the rest: the 0-based range [*from, *to] of elements equal to the
+// first (at_start) or the last element.
 template <int RTYPE>
 inline elt_t<RTYPE> element(SEXP x, R_xlen_t i) {
   if constexpr (RTYPE == INTSXP) return INTEGER_ELT(x, i);
@@ -263,17 +247,10 @@ void end_run(SEXP x, R_xlen_t n, bool at_start, R_xlen_t* from, R_xlen_t* to) {
 template <bool Max>
 bool sorted_extreme_run(SEXP x, R_xlen_t n, R_xlen_t* from, R_xlen_t* to) {
   bool increasing;
-  switch (TYPEOF(x)) {
-  case INTSXP:
-    if (!sorted_without_na<INTSXP>(x, &increasing)) return false;
-    end_run<INTSXP>(x, n, Max != increasing, from, to);
-    return true;
-  case REALSXP:
-    if (!sorted_without_na<REALSXP>(x, &increasing)) return false;
-    end_run<REALSXP>(x, n, Max != increasing, from, to);
-    return true;
-  default: return false;
-  }
+  if (!sorted_without_na(x, &increasing)) return false;
+  if (TYPEOF(x) == INTSXP) end_run<INTSXP>(x, n, Max != increasing, from, to);
+  else end_run<REALSXP>(x, n, Max != increasing, from, to);
+  return true;
 }
 
 template <bool Max>

@@ -289,6 +289,28 @@ inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
   });
 }
 
+// Whether R knows x, an integer or double vector, to be sorted and free of
+// NA (and NaN): compact sequences such as 1:n, or what sort() returned.
+// *increasing tells the direction.
+inline bool sorted_without_na(SEXP x, bool* increasing) {
+  int sorted;
+  switch (TYPEOF(x)) {
+  case INTSXP:
+    if (!INTEGER_NO_NA(x)) return false;
+    sorted = INTEGER_IS_SORTED(x);
+    break;
+  case REALSXP:
+    if (!REAL_NO_NA(x)) return false;
+    sorted = REAL_IS_SORTED(x);
+    break;
+  default: return false;
+  }
+  if (sorted == SORTED_INCR || sorted == SORTED_INCR_NA_1ST) *increasing = true;
+  else if (sorted == SORTED_DECR || sorted == SORTED_DECR_NA_1ST) *increasing = false;
+  else return false;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Results.
 
