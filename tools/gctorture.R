@@ -2,7 +2,8 @@
 # the garbage collector running at every allocation (gctorture), and checks
 # that each answer, or error, is identical to the one from a normal call. An
 # object left unprotected across an allocation gets collected and shows up
-# as a wrong answer or a crash.
+# as a wrong answer or a crash. The call under gctorture runs first, so that
+# strings it makes are not yet in R's string cache and must be allocated.
 # Usage: Rscript tools/gctorture.R   (prints "gctorture: N calls, N mismatches")
 library(kelvo)
 
@@ -45,17 +46,20 @@ for (s in strings) {
   add(rm_prefix, s, "\u00e9"); add(rm_suffix, s, "\u00e9"); add(rm_prefix, s, "a"); add(rm_suffix, s, "0")
   add(rm_prefix, s, NA_character_); add(rm_suffix, s, c("a", "b"))
 }
+# One short string: the trimmed string is allocated in the size class of a
+# one-element result, so a result left unprotected is overwritten by it.
+add(rm_prefix, "xq7z", "x"); add(rm_suffix, "q7zy", "y")
 
 outcome <- function(call) tryCatch(suppressWarnings(do.call(call$f, call$args)),
                                    error = function(e) conditionMessage(e))
 
 mismatches <- 0L
 for (call in calls) {
-  expected <- outcome(call)
   gctorture(TRUE)
   got <- tryCatch(suppressWarnings(do.call(call$f, call$args)),
                   error = function(e) { gctorture(FALSE); conditionMessage(e) })
   gctorture(FALSE)
+  expected <- outcome(call)
   if (!identical(got, expected)) {
     mismatches <- mismatches + 1L
     cat("mismatch:", deparse(call$f)[1], deparse(call$args)[1], "\n")
