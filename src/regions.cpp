@@ -14,6 +14,8 @@
 #include <R_ext/Altrep.h>
 #include <R_ext/Rdynload.h>
 
+using namespace kelvo;
+
 namespace {
 
 struct classes {
@@ -41,66 +43,51 @@ SEXP duplicate_method(SEXP x, Rboolean deep) {
   return copy;
 }
 
-int lgl_elt(SEXP x, R_xlen_t i) { return LOGICAL_ELT(wrapped(x), i); }
-int int_elt(SEXP x, R_xlen_t i) { return INTEGER_ELT(wrapped(x), i); }
-double real_elt(SEXP x, R_xlen_t i) { return REAL_ELT(wrapped(x), i); }
-Rcomplex cplx_elt(SEXP x, R_xlen_t i) { return COMPLEX_ELT(wrapped(x), i); }
-Rbyte raw_elt(SEXP x, R_xlen_t i) { return RAW_ELT(wrapped(x), i); }
-SEXP str_elt(SEXP x, R_xlen_t i) { return STRING_ELT(wrapped(x), i); }
-
-R_xlen_t lgl_region(SEXP x, R_xlen_t i, R_xlen_t n, int* buf) {
-  return LOGICAL_GET_REGION(wrapped(x), i, n, buf);
-}
-R_xlen_t int_region(SEXP x, R_xlen_t i, R_xlen_t n, int* buf) {
-  return INTEGER_GET_REGION(wrapped(x), i, n, buf);
-}
-R_xlen_t real_region(SEXP x, R_xlen_t i, R_xlen_t n, double* buf) {
-  return REAL_GET_REGION(wrapped(x), i, n, buf);
-}
-R_xlen_t cplx_region(SEXP x, R_xlen_t i, R_xlen_t n, Rcomplex* buf) {
-  return COMPLEX_GET_REGION(wrapped(x), i, n, buf);
-}
-R_xlen_t raw_region(SEXP x, R_xlen_t i, R_xlen_t n, Rbyte* buf) {
-  return RAW_GET_REGION(wrapped(x), i, n, buf);
+// Elements come from the wrapped vector, one at a time or a region at a time.
+template <int RTYPE> elt_t<RTYPE> elt_method(SEXP x, R_xlen_t i) {
+  elt_t<RTYPE> v;
+  rvec<RTYPE>::region(wrapped(x), i, 1, &v);
+  return v;
 }
 
-void common_methods(R_altrep_class_t cls) {
+template <int RTYPE>
+R_xlen_t region_method(SEXP x, R_xlen_t i, R_xlen_t n, elt_t<RTYPE>* buf) {
+  return rvec<RTYPE>::region(wrapped(x), i, n, buf);
+}
+
+// Gives a new class the methods of every wrapper and its Elt method; R has a
+// setter of its own for each type.
+template <int RTYPE, class SetElt>
+R_altrep_class_t with_methods(R_altrep_class_t cls, SetElt set_elt) {
   R_set_altrep_Length_method(cls, length_method);
   R_set_altrep_Duplicate_method(cls, duplicate_method);
   R_set_altvec_Dataptr_method(cls, dataptr_method);
   R_set_altvec_Dataptr_or_null_method(cls, dataptr_or_null_method);
+  set_elt(cls, elt_method<RTYPE>);
+  return cls;
+}
+
+// ... and its Get_region method (strings have none).
+template <int RTYPE, class SetElt, class SetRegion>
+R_altrep_class_t with_methods(R_altrep_class_t cls, SetElt set_elt, SetRegion set_region) {
+  set_region(with_methods<RTYPE>(cls, set_elt), region_method<RTYPE>);
+  return cls;
 }
 
 void make_classes() {
   DllInfo* dll = R_getDllInfo("kelvo");
-  wrappers.lgl = R_make_altlogical_class("region_only_lgl", "kelvo", dll);
-  common_methods(wrappers.lgl);
-  R_set_altlogical_Elt_method(wrappers.lgl, lgl_elt);
-  R_set_altlogical_Get_region_method(wrappers.lgl, lgl_region);
-
-  wrappers.intg = R_make_altinteger_class("region_only_int", "kelvo", dll);
-  common_methods(wrappers.intg);
-  R_set_altinteger_Elt_method(wrappers.intg, int_elt);
-  R_set_altinteger_Get_region_method(wrappers.intg, int_region);
-
-  wrappers.real = R_make_altreal_class("region_only_real", "kelvo", dll);
-  common_methods(wrappers.real);
-  R_set_altreal_Elt_method(wrappers.real, real_elt);
-  R_set_altreal_Get_region_method(wrappers.real, real_region);
-
-  wrappers.cplx = R_make_altcomplex_class("region_only_cplx", "kelvo", dll);
-  common_methods(wrappers.cplx);
-  R_set_altcomplex_Elt_method(wrappers.cplx, cplx_elt);
-  R_set_altcomplex_Get_region_method(wrappers.cplx, cplx_region);
-
-  wrappers.raw = R_make_altraw_class("region_only_raw", "kelvo", dll);
-  common_methods(wrappers.raw);
-  R_set_altraw_Elt_method(wrappers.raw, raw_elt);
-  R_set_altraw_Get_region_method(wrappers.raw, raw_region);
-
-  wrappers.str = R_make_altstring_class("region_only_str", "kelvo", dll);
-  common_methods(wrappers.str);
-  R_set_altstring_Elt_method(wrappers.str, str_elt);
+  wrappers.lgl = with_methods<LGLSXP>(R_make_altlogical_class("region_only_lgl", "kelvo", dll),
+                                      R_set_altlogical_Elt_method, R_set_altlogical_Get_region_method);
+  wrappers.intg = with_methods<INTSXP>(R_make_altinteger_class("region_only_int", "kelvo", dll),
+                                       R_set_altinteger_Elt_method, R_set_altinteger_Get_region_method);
+  wrappers.real = with_methods<REALSXP>(R_make_altreal_class("region_only_real", "kelvo", dll),
+                                        R_set_altreal_Elt_method, R_set_altreal_Get_region_method);
+  wrappers.cplx = with_methods<CPLXSXP>(R_make_altcomplex_class("region_only_cplx", "kelvo", dll),
+                                        R_set_altcomplex_Elt_method, R_set_altcomplex_Get_region_method);
+  wrappers.raw = with_methods<RAWSXP>(R_make_altraw_class("region_only_raw", "kelvo", dll),
+                                      R_set_altraw_Elt_method, R_set_altraw_Get_region_method);
+  wrappers.str = with_methods<STRSXP>(R_make_altstring_class("region_only_str", "kelvo", dll),
+                                      R_set_altstring_Elt_method);
   wrappers.made = true;
 }
 
