@@ -106,8 +106,8 @@ template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 // place; an ALTREP vector without a data pointer (a compact sequence, say) is
 // copied a region at a time into a small stack buffer, so it is never
 // expanded in memory. Backward walks visit the blocks from the last to the
-// first. Returns false when f stopped the walk. for_blocks_from() starts the
-// walk at element `from`.
+// first. An empty walk never calls f. Returns false when f stopped the walk.
+// for_blocks_from() starts the walk at element `from`.
 constexpr R_xlen_t block_bytes = 8192;
 
 template <int RTYPE, class F>
@@ -128,27 +128,23 @@ inline bool for_blocks_from(SEXP x, R_xlen_t from, R_xlen_t n, F&& f) {
 
 template <int RTYPE, bool Backward = false, class F>
 inline bool for_blocks(SEXP x, R_xlen_t n, F&& f) {
-  using T = elt_t<RTYPE>;
-  const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
-  if (p != nullptr) return f(p, R_xlen_t(0), n);
+  if constexpr (!Backward) {
+    return for_blocks_from<RTYPE>(x, R_xlen_t(0), n, f);
+  } else {
+    using T = elt_t<RTYPE>;
+    const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
+    if (p != nullptr) return n == 0 || f(p, R_xlen_t(0), n);
 
-  constexpr R_xlen_t size = block_bytes / sizeof(T);
-  T buf[size];
-  if (Backward) {
+    constexpr R_xlen_t size = block_bytes / sizeof(T);
+    T buf[size];
     for (R_xlen_t end = n; end > 0;) {
       R_xlen_t start = end > size ? end - size : 0;
       rvec<RTYPE>::region(x, start, end - start, buf);
       if (!f(static_cast<const T*>(buf), start, end - start)) return false;
       end = start;
     }
-  } else {
-    for (R_xlen_t start = 0; start < n; start += size) {
-      R_xlen_t len = n - start < size ? n - start : size;
-      rvec<RTYPE>::region(x, start, len, buf);
-      if (!f(static_cast<const T*>(buf), start, len)) return false;
-    }
+    return true;
   }
-  return true;
 }
 
 inline void prefetch(const void* addr) {
