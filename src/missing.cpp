@@ -6,23 +6,26 @@ namespace {
 
 // Missing: NA for logical, integer and character; any NaN for doubles; a NaN
 // in either part for complex numbers. Strings compare by identity with
-// NA_STRING, so the text "NA" is not missing.
-inline bool missing(int v) { return v == NA_INTEGER; }
-inline bool missing(double v) { return is_nan_bits(v); }
-inline bool missing(Rcomplex v) { return is_nan_bits(v.r) | is_nan_bits(v.i); }
-inline bool missing(SEXP v) { return v == NA_STRING; }
-
-// A NaN is the one double that is unordered with itself.
-struct missing_double {
+// NA_STRING, so the text "NA" is not missing. Doubles have an SSE2 form too:
+// a NaN is the one double that is unordered with itself.
+struct missing_test {
+  bool operator()(int v) const { return v == NA_INTEGER; }
   bool operator()(double v) const { return is_nan_bits(v); }
+  bool operator()(Rcomplex v) const { return is_nan_bits(v.r) | is_nan_bits(v.i); }
+  bool operator()(SEXP v) const { return v == NA_STRING; }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const { return _mm_cmpunord_pd(v, v); }
 #endif
 };
+constexpr missing_test missing{};
 
-// v - v is 0 for every finite double and NaN for NaN and the infinities.
-struct nonfinite_double {
+// Non-finite: NA for logical and integer; NA, NaN and the infinities for
+// doubles; a non-finite part for complex numbers. In the SSE2 form, v - v is
+// 0 for every finite double and NaN for NaN and the infinities.
+struct nonfinite_test {
+  bool operator()(int v) const { return v == NA_INTEGER; }
   bool operator()(double v) const { return !is_finite_bits(v); }
+  bool operator()(Rcomplex v) const { return !is_finite_bits(v.r) | !is_finite_bits(v.i); }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
     const __m128d d = _mm_sub_pd(v, v);
@@ -30,31 +33,25 @@ struct nonfinite_double {
   }
 #endif
 };
-
-// Non-finite: NA for logical and integer; NA, NaN and the infinities for
-// doubles; a non-finite part for complex numbers.
-inline bool nonfinite(int v) { return v == NA_INTEGER; }
-inline bool nonfinite(double v) { return !is_finite_bits(v); }
-inline bool nonfinite(Rcomplex v) { return !is_finite_bits(v.r) | !is_finite_bits(v.i); }
+constexpr nonfinite_test nonfinite{};
 
 // A list element (or pairlist value) is missing only when it is an atomic
 // vector of length one holding a missing value; attributes play no part.
 bool list_element_missing(SEXP e) {
   if (!Rf_isVector(e) || Rf_xlength(e) != 1) return false;
   switch (TYPEOF(e)) {
-  case LGLSXP: return LOGICAL_ELT(e, 0) == NA_LOGICAL;
-  case INTSXP: return INTEGER_ELT(e, 0) == NA_INTEGER;
-  case REALSXP: return is_nan_bits(REAL_ELT(e, 0));
+  case LGLSXP: return missing(LOGICAL_ELT(e, 0));
+  case INTSXP: return missing(INTEGER_ELT(e, 0));
+  case REALSXP: return missing(REAL_ELT(e, 0));
   case CPLXSXP: return missing(COMPLEX_ELT(e, 0));
-  case STRSXP: return STRING_ELT(e, 0) == NA_STRING;
+  case STRSXP: return missing(STRING_ELT(e, 0));
   default: Rf_error("Unsupported type in list/vector for which_na.");
   }
 }
 
 template <int RTYPE, class Emit>
 void scan_missing(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
-  if constexpr (RTYPE == REALSXP) for_each_hit<RTYPE>(x, from, n, missing_double(), emit);
-  else for_each_hit<RTYPE>(x, from, n, [](elt_t<RTYPE> v) { return missing(v); }, emit);
+  for_each_hit<RTYPE>(x, from, n, missing, emit);
 }
 
 // Emits the positions of the missing elements from index `from` on.
@@ -92,8 +89,7 @@ bool known_no_na(SEXP x) {
 
 template <int RTYPE>
 R_xlen_t first_nonfinite(SEXP x, R_xlen_t n) {
-  if constexpr (RTYPE == REALSXP) return first_index<RTYPE>(x, n, nonfinite_double());
-  else return first_index<RTYPE>(x, n, [](elt_t<RTYPE> v) { return nonfinite(v); });
+  return first_index<RTYPE>(x, n, nonfinite);
 }
 
 template <int RTYPE>
