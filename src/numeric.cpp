@@ -36,6 +36,22 @@ inline double whole_distance(double v) {
   return a < two52 ? d : 0.0;
 }
 
+#ifdef KELVO_SSE2
+// The same three, two lanes at a time.
+inline __m128d abs_lanes(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+
+inline __m128d nearest_whole(__m128d a) {
+  const __m128d big = _mm_set1_pd(two52);
+  return _mm_sub_pd(_mm_add_pd(a, big), big);
+}
+
+inline __m128d whole_distance(__m128d v) {
+  const __m128d a = abs_lanes(v);
+  const __m128d d = abs_lanes(_mm_sub_pd(a, nearest_whole(a)));
+  return _mm_and_pd(d, _mm_cmplt_pd(a, _mm_set1_pd(two52)));  // zero from 2^52 up, and for NaN
+}
+#endif
+
 // Parity of a finite double: 0 even, 1 odd, -1 not a whole number. Below 2^53
 // a whole number converts to int64 exactly; from 2^53 up every double is even.
 inline int parity(double v) {
@@ -59,10 +75,8 @@ struct not_whole {
   }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
-    const __m128d big = _mm_set1_pd(two52);
-    const __m128d a = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
-    const __m128d r = _mm_sub_pd(_mm_add_pd(a, big), big);
-    return _mm_and_pd(_mm_cmplt_pd(a, big), _mm_cmpneq_pd(r, a));  // a NaN is not below 2^52
+    const __m128d a = abs_lanes(v);
+    return _mm_and_pd(_mm_cmplt_pd(a, _mm_set1_pd(two52)), _mm_cmpneq_pd(nearest_whole(a), a));
   }
 #endif
 };
@@ -73,14 +87,8 @@ struct far_from_whole {
   bool operator()(double v) const { return (std::fabs(v) < HUGE_VAL) & (whole_distance(v) >= t); }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
-    const __m128d big = _mm_set1_pd(two52);
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const __m128d a = _mm_andnot_pd(sign, v);
-    const __m128d r = _mm_sub_pd(_mm_add_pd(a, big), big);
-    // Below 2^52 the distance to r; from 2^52 up (and for NaN) zero.
-    const __m128d d = _mm_and_pd(_mm_andnot_pd(sign, _mm_sub_pd(a, r)), _mm_cmplt_pd(a, big));
-    const __m128d finite = _mm_cmplt_pd(a, _mm_set1_pd(HUGE_VAL));
-    return _mm_and_pd(finite, _mm_cmpge_pd(d, _mm_set1_pd(t)));
+    const __m128d finite = _mm_cmplt_pd(abs_lanes(v), _mm_set1_pd(HUGE_VAL));
+    return _mm_and_pd(finite, _mm_cmpge_pd(whole_distance(v), _mm_set1_pd(t)));
   }
 #endif
 };
