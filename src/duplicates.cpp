@@ -22,15 +22,14 @@ namespace {
 constexpr std::uint64_t na_key = 0x7FF00000000007A2u;   // R's NA_real_
 constexpr std::uint64_t nan_key = 0x7FF8000000000000u;  // R's NaN
 
-inline std::uint64_t double_key(double v) {
-  if (v == 0) return 0;  // +0 for -0 too
-  const std::uint64_t u = bits_of(v);
-  if (!is_nan_bits(v)) return u;
-  return static_cast<std::uint32_t>(u) == 1954u ? na_key : nan_key;
-}
-
 inline bool is_r_na(double v) {
   return is_nan_bits(v) && static_cast<std::uint32_t>(bits_of(v)) == 1954u;
+}
+
+inline std::uint64_t double_key(double v) {
+  if (v == 0) return 0;  // +0 for -0 too
+  if (!is_nan_bits(v)) return bits_of(v);
+  return is_r_na(v) ? na_key : nan_key;
 }
 
 struct complex_key {
@@ -217,34 +216,37 @@ void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>&
 // none): ASCII text is never marked, and R compares a Latin-1 "\u00e9" and a
 // UTF-8 one, two objects, as equal. The distinct strings, one slot each, are
 // checked after the pass; false means the address was not R's equality here.
+template <class Pos, class Ok>
+bool every_distinct_string(const hash_table<std::uintptr_t, Pos>& t, Ok ok) {
+  for (std::uint64_t s = 0; s <= t.mask; ++s) {
+    if (t.slots[s].pos == 0) continue;
+    SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
+    if (str != NA_STRING && !ok(str, Rf_getCharCE(str))) return false;
+  }
+  return true;
+}
+
 template <class Pos>
 bool address_is_equality(const hash_table<std::uintptr_t, Pos>& t) {
   bool utf8 = false, latin1 = false, native = false;
-  for (std::uint64_t s = 0; s <= t.mask; ++s) {
-    if (t.slots[s].pos == 0) continue;
-    SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
-    if (str == NA_STRING) continue;
-    switch (Rf_getCharCE(str)) {
-    case CE_UTF8: utf8 = true; break;
-    case CE_LATIN1: latin1 = true; break;
+  const bool no_bytes = every_distinct_string(t, [&](SEXP, cetype_t ce) {
+    switch (ce) {
+    case CE_UTF8: utf8 = true; return true;
+    case CE_LATIN1: latin1 = true; return true;
     case CE_BYTES: return false;
-    default: native = true; break;
+    default: native = true; return true;
     }
-  }
-  if (utf8 && latin1) return false;
+  });
+  if (!no_bytes || (utf8 && latin1)) return false;
   if (!native || !(utf8 || latin1)) return true;
   // Marked and unmarked strings together: the unmarked ones must be ASCII.
-  for (std::uint64_t s = 0; s <= t.mask; ++s) {
-    if (t.slots[s].pos == 0) continue;
-    SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
-    if (str == NA_STRING) continue;
-    cetype_t ce = Rf_getCharCE(str);
-    if (ce == CE_UTF8 || ce == CE_LATIN1) continue;
+  return every_distinct_string(t, [](SEXP str, cetype_t ce) {
+    if (ce == CE_UTF8 || ce == CE_LATIN1) return true;
     const unsigned char* c = reinterpret_cast<const unsigned char*>(R_CHAR(str));
     for (int k = 0, len = LENGTH(str); k < len; ++k)
       if (c[k] > 127) return false;
-  }
-  return true;
+    return true;
+  });
 }
 
 template <int RTYPE, class Pos>
@@ -455,16 +457,13 @@ extern "C" SEXP C_repeats(SEXP x) {
   if (n == 0) return Rf_allocVector(TYPEOF(x), 0);
   SEXP flags = repeated_flags(x, n);
   const int* f = LOGICAL_RO(flags);
-  SEXP result = subset_logical(x, f, count_flags(f, n));
-  const R_xlen_t k = Rf_xlength(result);
+  const R_xlen_t k = count_flags(f, n);
+  SEXP result = subset_logical(x, f, k);
   if (k > 0) {
     SEXP names = Rf_getAttrib(x, R_NamesSymbol);
     if (names != R_NilValue) {
       PROTECT(names);
-      SEXP kept = PROTECT(Rf_allocVector(STRSXP, k));
-      for (R_xlen_t i = 0, j = 0; i < n; ++i)
-        if (f[i]) SET_STRING_ELT(kept, j++, STRING_ELT(names, i));
-      Rf_setAttrib(result, R_NamesSymbol, kept);
+      Rf_setAttrib(result, R_NamesSymbol, subset_logical(names, f, k));
       UNPROTECT(2);
     }
   }
