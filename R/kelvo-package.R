@@ -15,7 +15,6 @@
 #' repeated-value functions keep a table of the distinct values). Compact
 #' sequences such as `1:n` are read without being expanded. Positions beyond
 #' 2147483647 in long vectors come back as doubles.
-
 #'
 #' @keywords internal
 #' @useDynLib kelvo, .registration = TRUE
