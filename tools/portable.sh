@@ -5,13 +5,11 @@
 # library; the installed package is left alone.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-src=$PWD
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'CPPFLAGS = -DKELVO_PORTABLE\n' >"$work/Makevars"
-(cd "$work" && R CMD build --no-manual "$src" >build.log 2>&1) || { cat "$work/build.log"; exit 1; }
 mkdir "$work/lib"
-if ! R_MAKEVARS_USER="$work/Makevars" R CMD INSTALL -l "$work/lib" "$work"/kelvo_*.tar.gz >"$work/install.log" 2>&1; then
+if ! R_MAKEVARS_USER="$work/Makevars" bash tools/install.sh -l "$work/lib" >"$work/install.log" 2>&1; then
   cat "$work/install.log"; exit 1
 fi
 grep -q -- "-DKELVO_PORTABLE" "$work/install.log" || { echo "the portable flag was not used"; exit 1; }
