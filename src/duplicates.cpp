@@ -26,8 +26,9 @@ inline bool is_r_na(double v) {
   return is_nan_bits(v) && static_cast<std::uint32_t>(bits_of(v)) == 1954u;
 }
 
+// (On the bits alone: under -ffast-math a NaN may compare equal to 0.)
 inline std::uint64_t double_key(double v) {
-  if (v == 0) return 0;  // +0 for -0 too
+  if ((bits_of(v) << 1) == 0) return 0;  // +0 for -0 too
   if (!is_nan_bits(v)) return bits_of(v);
   return is_r_na(v) ? na_key : nan_key;
 }
@@ -74,6 +75,7 @@ template <class Key, class Pos> struct slot {
 template <class Key, class Pos> struct hash_table {
   using slot_t = slot<Key, Pos>;
   slot_t* slots;
+  SEXP store;  // the raw vector that holds the slots
   std::uint64_t mask;
   int bits;
   R_xlen_t used, limit;
@@ -109,6 +111,7 @@ void allocate_slots(hash_table<Key, Pos>& t, int bits) {
   const R_xlen_t size = R_xlen_t(1) << bits;
   SEXP store = Rf_allocVector(RAWSXP, size * static_cast<R_xlen_t>(sizeof(slot_t)));
   REPROTECT(store, t.where);
+  t.store = store;
   t.slots = reinterpret_cast<slot_t*>(RAW(store));
   advise_huge_pages(t.slots, size * sizeof(slot_t));
   std::memset(static_cast<void*>(t.slots), 0, size * sizeof(slot_t));
@@ -156,15 +159,19 @@ void grow(hash_table<Key, Pos>& t, R_xlen_t seen, R_xlen_t n) {
   }
   const int most = bits_for(static_cast<double>(n));
   if (bits > most) bits = most;
-  // The old slots stay valid until the next allocation: nothing allocates
-  // while they are copied.
+  // The old slots stay protected while they are copied: the interrupt
+  // check may run R's event handlers, which may allocate.
+  PROTECT(t.store);
   allocate_slots(t, bits);
+  interrupt_clock clock;
   for (std::uint64_t s = 0; s < old_size; ++s) {
+    clock.tick(1);
     if (old[s].pos == 0) continue;
     std::uint64_t h = t.home(t.key_at(old[s]));
     while (t.slots[h].pos != 0) h = (h + 1) & t.mask;
     t.slots[h] = old[s];
   }
+  UNPROTECT(1);
 }
 
 template <int RTYPE> using key_t = decltype(key_of(elt_t<RTYPE>()));
@@ -409,15 +416,23 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
   case REALSXP: copy_flagged<REALSXP>(x, n, flags, REAL(result)); break;
   case CPLXSXP: copy_flagged<CPLXSXP>(x, n, flags, COMPLEX(result)); break;
   case RAWSXP: copy_flagged<RAWSXP>(x, n, flags, RAW(result)); break;
-  case STRSXP:
-    for (R_xlen_t i = 0, j = 0; i < n; ++i)
+  case STRSXP: {
+    interrupt_clock clock;
+    for (R_xlen_t i = 0, j = 0; i < n; ++i) {
+      clock.tick(1);
       if (flags[i]) SET_STRING_ELT(result, j++, STRING_ELT(x, i));
+    }
     break;
+  }
   case VECSXP:
-  case EXPRSXP:
-    for (R_xlen_t i = 0, j = 0; i < n; ++i)
+  case EXPRSXP: {
+    interrupt_clock clock;
+    for (R_xlen_t i = 0, j = 0; i < n; ++i) {
+      clock.tick(1);
       if (flags[i]) SET_VECTOR_ELT(result, j++, VECTOR_ELT(x, i));
+    }
     break;
+  }
   default: Rf_error("subset_logical: unimplemented type %s", Rf_type2char(TYPEOF(x)));
   }
   return result;

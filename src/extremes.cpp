@@ -16,10 +16,14 @@ SEXP searched_vector(SEXP x, int* nprot) {
 }
 
 // Missing values never count. An integer NA is INT_MIN and must be skipped
-// by name; a double NaN fails every comparison, so it is never taken as the
-// extreme nor matched (and -0 == +0, as IEEE says).
+// by name (the integer and logical searches below). Doubles are searched by
+// their own code, which passes over a NaN by its bits, before any comparison:
+// a NaN fails every comparison under IEEE rules, but not in a build with
+// -ffast-math, which assumes there is none. -0 == +0, as IEEE says.
 inline bool skipped(int v) { return v == NA_INTEGER; }
-inline bool skipped(double) { return false; }
+
+// Whether v, a double that may be NaN, equals `value`, which is not NaN.
+inline bool equals(double v, double value) { return !is_nan_bits(v) && v == value; }
 
 template <class T, bool Max> constexpr T start_value();
 template <> constexpr int start_value<int, true>() { return -2147483647 - 1; }
@@ -83,7 +87,7 @@ extreme<int> find_extreme_logical(SEXP x, R_xlen_t n) {
 
 // Doubles: one pass takes the extreme of each run of run_length elements
 // (SSE2 maxpd/minpd, which return their second operand when either is NaN,
-// so a NaN is passed over as the portable comparison passes it over) and
+// so a NaN is passed over as the portable loop passes it over) and
 // keeps the value with the range [from, to) of runs that hold it, from the
 // first such run to the last. Only that range is searched again for the
 // positions, so on most inputs the second look is a run or two.
@@ -92,17 +96,33 @@ struct located {
   R_xlen_t from, to;  // from < 0: no element seen
 };
 
+#ifdef KELVO_SSE2
+// Under -ffinite-math-only gcc takes maxpd and minpd to be commutative and
+// may swap their operands, so there the NaN lanes are replaced by the start
+// value first, on their bits.
+template <bool Max>
+inline __m128d load_for_extreme(const double* q) {
+  const __m128d v = _mm_loadu_pd(q);
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+  const __m128d nan = full_lanes(nan_lanes(v));
+  return _mm_or_pd(_mm_andnot_pd(nan, v), _mm_and_pd(nan, _mm_set1_pd(start_value<double, Max>())));
+#else
+  return v;
+#endif
+}
+#endif
+
 template <bool Max>
 inline double run_extreme(const double* q) {
 #ifdef KELVO_SSE2
   __m128d a = _mm_set1_pd(start_value<double, Max>()), b = a;
   for (R_xlen_t k = 0; k < run_length; k += 4) {
     if constexpr (Max) {
-      a = _mm_max_pd(_mm_loadu_pd(q + k), a);
-      b = _mm_max_pd(_mm_loadu_pd(q + k + 2), b);
+      a = _mm_max_pd(load_for_extreme<Max>(q + k), a);
+      b = _mm_max_pd(load_for_extreme<Max>(q + k + 2), b);
     } else {
-      a = _mm_min_pd(_mm_loadu_pd(q + k), a);
-      b = _mm_min_pd(_mm_loadu_pd(q + k + 2), b);
+      a = _mm_min_pd(load_for_extreme<Max>(q + k), a);
+      b = _mm_min_pd(load_for_extreme<Max>(q + k + 2), b);
     }
   }
   a = Max ? _mm_max_pd(a, b) : _mm_min_pd(a, b);
@@ -110,7 +130,7 @@ inline double run_extreme(const double* q) {
   return _mm_cvtsd_f64(Max ? _mm_max_sd(a, b) : _mm_min_sd(a, b));
 #else
   double m = start_value<double, Max>();
-  for (R_xlen_t k = 0; k < run_length; ++k) m = beats<Max>(q[k], m) ? q[k] : m;
+  for (R_xlen_t k = 0; k < run_length; ++k) m = !is_nan_bits(q[k]) && beats<Max>(q[k], m) ? q[k] : m;
   return m;
 #endif
 }
@@ -129,7 +149,8 @@ located locate_extreme(SEXP x, R_xlen_t n) {
   for_blocks<REALSXP>(x, n, [&](const double* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t b = 0;
     for (; b + run_length <= len; b += run_length) take(run_extreme<Max>(p + b), start + b, start + b + run_length);
-    for (; b < len; ++b) take(p[b], start + b, start + b + 1);
+    for (; b < len; ++b)
+      if (!is_nan_bits(p[b])) take(p[b], start + b, start + b + 1);
     return true;
   });
   return e;
@@ -141,7 +162,7 @@ inline R_xlen_t last_equal(SEXP x, const located& e) {
   if (e.from < 0) return last;
   for_blocks_from<REALSXP>(x, e.from, e.to, [&](const double* p, R_xlen_t start, R_xlen_t len) {
     for (R_xlen_t i = 0; i < len; ++i)
-      if (p[i] == e.value) last = start + i;
+      if (equals(p[i], e.value)) last = start + i;
     return true;
   });
   return last;
@@ -153,7 +174,7 @@ SEXP all_extreme_double(SEXP x, R_xlen_t n) {
   if (e.from < 0) return PROTECT(Rf_allocVector(INTSXP, 0));
   return gather_positions(x, [&](R_xlen_t from, auto&& emit) {
     const double value = e.value;
-    for_each_hit<REALSXP>(x, from > e.from ? from : e.from, e.to, [=](double v) { return v == value; }, emit);
+    for_each_hit<REALSXP>(x, from > e.from ? from : e.from, e.to, [=](double v) { return equals(v, value); }, emit);
   });
 }
 
@@ -227,16 +248,17 @@ inline elt_t<RTYPE> element(SEXP x, R_xlen_t i) {
 
 template <int RTYPE>
 void end_run(SEXP x, R_xlen_t n, bool at_start, R_xlen_t* from, R_xlen_t* to) {
+  interrupt_clock clock;  // a run can be the whole vector
   if (at_start) {
     const elt_t<RTYPE> v = element<RTYPE>(x, 0);
     R_xlen_t i = 1;
-    while (i < n && element<RTYPE>(x, i) == v) ++i;
+    for (; i < n && element<RTYPE>(x, i) == v; ++i) clock.tick(1);
     *from = 0;
     *to = i - 1;
   } else {
     const elt_t<RTYPE> v = element<RTYPE>(x, n - 1);
     R_xlen_t i = n - 2;
-    while (i >= 0 && element<RTYPE>(x, i) == v) --i;
+    for (; i >= 0 && element<RTYPE>(x, i) == v; --i) clock.tick(1);
     *from = i + 1;
     *to = n - 1;
   }

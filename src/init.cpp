@@ -31,4 +31,5 @@ extern "C" void R_init_kelvo(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, call_routines, nullptr, nullptr);
   R_useDynamicSymbols(dll, FALSE);
   R_forceSymbols(dll, TRUE);
+  kelvo::make_region_classes(dll);
 }

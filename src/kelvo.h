@@ -9,6 +9,7 @@
 #endif
 #include <R.h>
 #include <Rinternals.h>
+#include <R_ext/Rdynload.h>
 
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,13 @@ inline bool is_finite_bits(double v) {
   std::uint32_t h = static_cast<std::uint32_t>(bits_of(v) >> 32);
   return (h & 0x7FF00000u) != 0x7FF00000u;
 }
+
+// Every test of NaN or infinity goes through these bits, never through a
+// floating-point comparison: a user who builds packages with -ffast-math
+// (or -Ofast) tells the compiler that no NaN or infinity exists, and it then
+// folds v != v to false and may answer a comparison with a NaN either way.
+// Integer operations keep their meaning under any flags. Doubles are only
+// compared with each other once both are known not to be NaN.
 
 // ---------------------------------------------------------------------------
 // Typed access. rvec<RTYPE> names the C element type of an R vector type and
@@ -100,51 +108,60 @@ template <> struct rvec<STRSXP> {
 
 template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 
+// Work between two checks for a user interrupt (Ctrl-C, the stop button, a
+// time limit set with setTimeLimit()): about a million elements, from a
+// millisecond of streaming to a tenth of a second of hashing or of making
+// strings. R_CheckUserInterrupt() ends the call through R's error mechanism,
+// so no frame that can reach it holds an object with a destructor, and
+// everything a routine holds lives on R's heap, protected.
+constexpr R_xlen_t check_every = R_xlen_t(1) << 20;
+
+// Counts the elements a loop has walked and checks for an interrupt once
+// more than check_every have passed since the last check.
+struct interrupt_clock {
+  R_xlen_t since = 0;
+  void tick(R_xlen_t elements) {
+    if ((since += elements) > check_every) {
+      R_CheckUserInterrupt();
+      since = elements;
+    }
+  }
+};
+
 // Hands the elements of x (of R type RTYPE and length n) to f in blocks:
 // f(p, start, len) sees elements start .. start + len - 1 at p[0 .. len - 1]
-// and returns false to stop the walk. An ordinary vector is one block read in
-// place; an ALTREP vector without a data pointer (a compact sequence, say) is
-// copied a region at a time into a small stack buffer, so it is never
-// expanded in memory. Backward walks visit the blocks from the last to the
-// first. An empty walk never calls f. Returns false when f stopped the walk.
-// for_blocks_from() starts the walk at element `from`.
+// and returns false to stop the walk. An ordinary vector is read in place,
+// check_every elements at a time; an ALTREP vector without a data pointer (a
+// compact sequence, say) is copied a region at a time into a small stack
+// buffer, so it is never expanded in memory. The walk checks for a user
+// interrupt between blocks, once every check_every elements. Backward walks
+// visit the blocks from the last to the first. An empty walk never calls f.
+// Returns false when f stopped the walk. for_blocks_from() starts the walk
+// at element `from`.
 constexpr R_xlen_t block_bytes = 8192;
 
-template <int RTYPE, class F>
+template <int RTYPE, bool Backward = false, class F>
 inline bool for_blocks_from(SEXP x, R_xlen_t from, R_xlen_t n, F&& f) {
   using T = elt_t<RTYPE>;
   const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
-  if (p != nullptr) return from >= n || f(p + from, from, n - from);
-
-  constexpr R_xlen_t size = block_bytes / sizeof(T);
-  T buf[size];
-  for (R_xlen_t start = from; start < n; start += size) {
-    R_xlen_t len = n - start < size ? n - start : size;
-    rvec<RTYPE>::region(x, start, len, buf);
-    if (!f(static_cast<const T*>(buf), start, len)) return false;
+  const R_xlen_t block = p != nullptr ? check_every : block_bytes / R_xlen_t(sizeof(T));
+  T buf[block_bytes / sizeof(T)];
+  interrupt_clock clock;
+  for (R_xlen_t done = from; done < n;) {
+    const R_xlen_t len = n - done < block ? n - done : block;
+    const R_xlen_t start = Backward ? n - (done - from) - len : done;
+    clock.tick(len);
+    const T* q = p != nullptr ? p + start : buf;
+    if (p == nullptr) rvec<RTYPE>::region(x, start, len, buf);
+    if (!f(q, start, len)) return false;
+    done += len;
   }
   return true;
 }
 
 template <int RTYPE, bool Backward = false, class F>
 inline bool for_blocks(SEXP x, R_xlen_t n, F&& f) {
-  if constexpr (!Backward) {
-    return for_blocks_from<RTYPE>(x, R_xlen_t(0), n, f);
-  } else {
-    using T = elt_t<RTYPE>;
-    const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
-    if (p != nullptr) return n == 0 || f(p, R_xlen_t(0), n);
-
-    constexpr R_xlen_t size = block_bytes / sizeof(T);
-    T buf[size];
-    for (R_xlen_t end = n; end > 0;) {
-      R_xlen_t start = end > size ? end - size : 0;
-      rvec<RTYPE>::region(x, start, end - start, buf);
-      if (!f(static_cast<const T*>(buf), start, end - start)) return false;
-      end = start;
-    }
-    return true;
-  }
+  return for_blocks_from<RTYPE, Backward>(x, R_xlen_t(0), n, f);
 }
 
 inline void prefetch(const void* addr) {
@@ -160,8 +177,8 @@ inline void prefetch(const void* addr) {
 // run gets a constant count and only the tail is left to a plain loop. At
 // -O2 gcc 12 vectorises a reduction over 32-bit lanes (logical, integer)
 // but not one over doubles, whose lanes are 64 bits: tests of doubles carry
-// an SSE2 form as well, a function of two doubles at a time that answers all
-// ones in the lanes that hit, and x86-64 runs that. The portable loop stays
+// an SSE2 form as well, a function of two doubles at a time that answers in
+// the sign bit of each lane, and x86-64 runs that. The portable loop stays
 // for other targets; building with -DKELVO_PORTABLE uses it everywhere, and
 // CI runs the test suite against such a build.
 constexpr R_xlen_t run_length = 256;
@@ -174,6 +191,34 @@ template <class Pred, class = void> struct has_lanes : std::false_type {};
 template <class Pred>
 struct has_lanes<Pred, decltype(static_cast<void>(std::declval<const Pred&>()(_mm_setzero_pd())))>
     : std::true_type {};
+#endif
+
+#ifdef KELVO_SSE2
+// The bit tests two lanes at a time. A lane form of a test answers in the
+// sign bit of each 64-bit lane (set where the element hits), which is what
+// _mm_movemask_pd reads; the lane forms combine with and, or and andnot.
+// With the sign cleared, a double's bits as an integer exceed those of
+// infinity exactly when it is a NaN, and reach them exactly when it is not
+// finite: adding the complement of either bound carries into the sign bit.
+inline __m128i magnitude_bits(__m128d v) {
+  return _mm_and_si128(_mm_castpd_si128(v), _mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+}
+inline __m128d nan_lanes(__m128d v) {
+  return _mm_castsi128_pd(_mm_add_epi64(magnitude_bits(v), _mm_set1_epi64x(0x000FFFFFFFFFFFFF)));
+}
+inline __m128d nonfinite_lanes(__m128d v) {
+  return _mm_castsi128_pd(_mm_add_epi64(magnitude_bits(v), _mm_set1_epi64x(0x0010000000000000)));
+}
+// All ones in the lanes whose sign bit is set, zero elsewhere.
+inline __m128d full_lanes(__m128d sign) {
+  return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_srai_epi32(_mm_castpd_si128(sign), 31), 0xF5));
+}
+// The value unchanged, hidden from the optimiser: what it cannot see it
+// cannot fold, so (a + 2^52) - 2^52 stays a rounding under -ffast-math.
+inline __m128d opaque(__m128d v) {
+  __asm__("" : "+x"(v));
+  return v;
+}
 #endif
 
 // Whether any of the run_length elements at q is a hit.
@@ -339,6 +384,10 @@ inline int flag_value(SEXP flag, const char* name) {
   if (Rf_xlength(flag) == 0) Rf_error("'%s' must not be empty.", name);
   return INTEGER(flag)[0];
 }
+
+// Registers the ALTREP classes of the region-only test vectors
+// (src/regions.cpp) for the package's DLL, once, as the package is loaded.
+void make_region_classes(DllInfo* dll);
 
 // Names `positions` after the names of `input` at those positions.
 void names_at_positions(SEXP input, SEXP positions);

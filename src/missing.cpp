@@ -6,31 +6,26 @@ namespace {
 
 // Missing: NA for logical, integer and character; any NaN for doubles; a NaN
 // in either part for complex numbers. Strings compare by identity with
-// NA_STRING, so the text "NA" is not missing. Doubles have an SSE2 form too:
-// a NaN is the one double that is unordered with itself.
+// NA_STRING, so the text "NA" is not missing. Doubles have an SSE2 form too.
 struct missing_test {
   bool operator()(int v) const { return v == NA_INTEGER; }
   bool operator()(double v) const { return is_nan_bits(v); }
-  bool operator()(Rcomplex v) const { return is_nan_bits(v.r) | is_nan_bits(v.i); }
+  bool operator()(Rcomplex v) const { return is_nan_bits(v.r) || is_nan_bits(v.i); }
   bool operator()(SEXP v) const { return v == NA_STRING; }
 #ifdef KELVO_SSE2
-  __m128d operator()(__m128d v) const { return _mm_cmpunord_pd(v, v); }
+  __m128d operator()(__m128d v) const { return nan_lanes(v); }
 #endif
 };
 constexpr missing_test missing{};
 
 // Non-finite: NA for logical and integer; NA, NaN and the infinities for
-// doubles; a non-finite part for complex numbers. In the SSE2 form, v - v is
-// 0 for every finite double and NaN for NaN and the infinities.
+// doubles; a non-finite part for complex numbers.
 struct nonfinite_test {
   bool operator()(int v) const { return v == NA_INTEGER; }
   bool operator()(double v) const { return !is_finite_bits(v); }
-  bool operator()(Rcomplex v) const { return !is_finite_bits(v.r) | !is_finite_bits(v.i); }
+  bool operator()(Rcomplex v) const { return !is_finite_bits(v.r) || !is_finite_bits(v.i); }
 #ifdef KELVO_SSE2
-  __m128d operator()(__m128d v) const {
-    const __m128d d = _mm_sub_pd(v, v);
-    return _mm_cmpunord_pd(d, d);
-  }
+  __m128d operator()(__m128d v) const { return nonfinite_lanes(v); }
 #endif
 };
 constexpr nonfinite_test nonfinite{};
@@ -63,15 +58,22 @@ void scan_missing_any(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
   case REALSXP: scan_missing<REALSXP>(x, from, n, emit); break;
   case CPLXSXP: scan_missing<CPLXSXP>(x, from, n, emit); break;
   case STRSXP: scan_missing<STRSXP>(x, from, n, emit); break;
-  case VECSXP:
-    for (R_xlen_t i = from; i < n; ++i)
+  case VECSXP: {
+    interrupt_clock clock;
+    for (R_xlen_t i = from; i < n; ++i) {
+      clock.tick(1);
       if (list_element_missing(VECTOR_ELT(x, i))) emit(i + 1);
+    }
     break;
+  }
   case LISTSXP: {
+    interrupt_clock clock;
     SEXP cell = x;
     for (R_xlen_t i = 0; i < from; ++i) cell = CDR(cell);
-    for (R_xlen_t i = from; i < n; ++i, cell = CDR(cell))
+    for (R_xlen_t i = from; i < n; ++i, cell = CDR(cell)) {
+      clock.tick(1);
       if (list_element_missing(CAR(cell))) emit(i + 1);
+    }
     break;
   }
   }

@@ -1,6 +1,5 @@
 #include "kelvo.h"
 
-#include <cfloat>
 #include <cmath>
 
 using namespace kelvo;
@@ -15,41 +14,50 @@ int selector(SEXP s, const char* name) {
   return flag_value(s, name);
 }
 
-// Below 2^52 adding and then subtracting 2^52 rounds a non-negative double
-// to the nearest whole number (halves to even), exactly and without a libm
-// call, so the loops below stay vectorisable. From 2^52 up every double is a
-// whole number. Neither helper is meant for NaN or the infinities.
+// From 2^52 up every double is a whole number; below, a whole number
+// converts to a 64-bit integer and back unchanged, and a - trunc(a) is
+// exact. Nothing here rests on the floating-point environment or on
+// arithmetic that an optimiser allowed to reassociate (-ffast-math) could
+// fold. None of these helpers is meant for NaN or the infinities; callers
+// test finiteness on the bits first.
 constexpr double two52 = 4503599627370496.0;
 
-#if defined(__FAST_MATH__) || (defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0)
-// Excess precision (x87) or reassociation would defeat the trick.
-inline double nearest_whole(double a) { return std::nearbyint(a); }
-#else
-inline double nearest_whole(double a) { return (a + two52) - two52; }
-#endif
+// |v| below 2^52, or 0 for larger magnitudes (which are whole).
+inline double below_two52(double v) {
+  const double a = std::fabs(v);
+  return a < two52 ? a : 0.0;
+}
+
+inline double trunc_small(double a) { return static_cast<double>(static_cast<std::int64_t>(a)); }
 
 // Distance to the nearest whole number, in [0, 0.5]: |v - round(v)|, exactly.
 // A half is 0.5 away whichever way it is rounded.
 inline double whole_distance(double v) {
-  double a = std::fabs(v);
-  double d = std::fabs(a - nearest_whole(a));
-  return a < two52 ? d : 0.0;
+  const double a = below_two52(v);
+  const double f = a - trunc_small(a);  // in [0, 1)
+  return f < 0.5 ? f : 1.0 - f;         // 1 - f is exact from 0.5 up
 }
 
 #ifdef KELVO_SSE2
-// The same three, two lanes at a time.
-inline __m128d abs_lanes(__m128d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+// The same, two lanes at a time. SSE2 converts no double lane to a 64-bit
+// integer: below 2^52 adding and then subtracting 2^52 rounds a non-negative
+// double to the nearest whole number (halves to even), exactly, as long as
+// the optimiser does not see through it (opaque()). Lanes of NaN and the
+// infinities come out as garbage, for the callers to mask on the bits.
+inline __m128d abs_lanes(__m128d v) { return _mm_castsi128_pd(magnitude_bits(v)); }
 
 inline __m128d nearest_whole(__m128d a) {
   const __m128d big = _mm_set1_pd(two52);
-  return _mm_sub_pd(_mm_add_pd(a, big), big);
+  return opaque(_mm_sub_pd(opaque(_mm_add_pd(a, big)), big));  // nor a - r into (a + 2^52) - ...
 }
 
 inline __m128d whole_distance(__m128d v) {
   const __m128d a = abs_lanes(v);
   const __m128d d = abs_lanes(_mm_sub_pd(a, nearest_whole(a)));
-  return _mm_and_pd(d, _mm_cmplt_pd(a, _mm_set1_pd(two52)));  // zero from 2^52 up, and for NaN
+  return _mm_and_pd(d, _mm_cmplt_pd(a, _mm_set1_pd(two52)));  // zero from 2^52 up
 }
+
+inline __m128d finite_lanes(__m128d v) { return _mm_andnot_pd(nonfinite_lanes(v), _mm_castsi128_pd(_mm_set1_epi64x(-1))); }
 #endif
 
 // Parity of a finite double: 0 even, 1 odd, -1 not a whole number. Below 2^53
@@ -62,33 +70,32 @@ inline int parity(double v) {
   return static_cast<int>(i & 1);
 }
 
-// The two whole-number tests of a double, each in one kind of arithmetic
-// (double), so that the SSE2 forms are the scalar ones lane by lane: |v| is
-// finite when it is below infinity (a NaN compares false), and whole when it
-// is at least 2^52 or survives rounding unchanged.
+// The two whole-number tests of a double, each with an SSE2 form that is the
+// scalar one lane by lane.
 
 // Finite and not a whole number.
 struct not_whole {
   bool operator()(double v) const {
-    const double a = std::fabs(v);
-    return (a < two52) & (nearest_whole(a) != a);  // a NaN is not below 2^52
+    if (!is_finite_bits(v)) return false;
+    const double a = below_two52(v);
+    return trunc_small(a) != a;
   }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
     const __m128d a = abs_lanes(v);
-    return _mm_and_pd(_mm_cmplt_pd(a, _mm_set1_pd(two52)), _mm_cmpneq_pd(nearest_whole(a), a));
+    const __m128d small = _mm_cmplt_pd(a, _mm_set1_pd(two52));
+    return _mm_and_pd(_mm_and_pd(finite_lanes(v), small), _mm_cmpneq_pd(nearest_whole(a), a));
   }
 #endif
 };
 
-// Finite and at least t away from the nearest whole number.
+// Finite and at least t away from the nearest whole number (t not NaN).
 struct far_from_whole {
   double t;
-  bool operator()(double v) const { return (std::fabs(v) < HUGE_VAL) & (whole_distance(v) >= t); }
+  bool operator()(double v) const { return is_finite_bits(v) && whole_distance(v) >= t; }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
-    const __m128d finite = _mm_cmplt_pd(abs_lanes(v), _mm_set1_pd(HUGE_VAL));
-    return _mm_and_pd(finite, _mm_cmpge_pd(whole_distance(v), _mm_set1_pd(t)));
+    return _mm_and_pd(finite_lanes(v), _mm_cmpge_pd(whole_distance(v), _mm_set1_pd(t)));
   }
 #endif
 };
@@ -165,15 +172,18 @@ extern "C" SEXP C_is_integerish(SEXP x) {
 }
 
 // C_is_whole rejects on `d >= t` and C_is_wholenumber accepts on `t > d`.
-// The two agree for every numeric t; a NaN tolerance makes both comparisons
-// false, so C_is_whole then rejects nothing and C_is_wholenumber accepts
-// nothing. Keep the forms as written.
+// The two agree for every numeric t; a NaN tolerance would make both
+// comparisons false, so C_is_whole then rejects nothing and
+// C_is_wholenumber accepts nothing. Both say so before any comparison.
 
 extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
   const double t = tolerance(tol);
   check_number(x);
   R_xlen_t n = Rf_xlength(x);
   bool answer;
+  // A NaN tolerance makes every comparison false: nothing is rejected. Said
+  // here, on the bits, so that no comparison with a NaN is left to compile.
+  if (is_nan_bits(t)) return Rf_ScalarLogical(TRUE);
   switch (TYPEOF(x)) {
   case REALSXP:
     // With a positive tolerance only a number that is not whole can be far
@@ -183,8 +193,8 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
     break;
   case CPLXSXP:
     answer = first_index<CPLXSXP>(x, n, [=](Rcomplex v) {
-               return is_finite_bits(v.r) & is_finite_bits(v.i) &
-                      ((whole_distance(v.r) >= t) | (whole_distance(v.i) >= t));
+               return is_finite_bits(v.r) && is_finite_bits(v.i) &&
+                      (whole_distance(v.r) >= t || whole_distance(v.i) >= t);
              }) == n;
     break;
   default: answer = true; break;  // logical and integer
@@ -193,8 +203,10 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
 }
 
 extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
-  const double t = tolerance(tol);
+  double t = tolerance(tol);
   check_number(x);
+  // A NaN tolerance accepts no finite element, as -Inf does; -Inf compares.
+  if (is_nan_bits(t)) t = R_NegInf;
   return elementwise(x, [&](int* out, R_xlen_t n) {
     // Logical and integer values are whole; only NA is left undecided.
     auto whole_unless_na = [](int v) { return v == NA_INTEGER ? NA_LOGICAL : TRUE; };

@@ -8,15 +8,20 @@ void names_at_positions(SEXP input, SEXP positions) {
   PROTECT(names);  // a pairlist's names are built afresh from its tags
   R_xlen_t k = Rf_xlength(positions);
   SEXP out = PROTECT(Rf_allocVector(STRSXP, k));
+  interrupt_clock clock;
   switch (TYPEOF(positions)) {
   case INTSXP: {
     const int* p = INTEGER_RO(positions);
-    for (R_xlen_t i = 0; i < k; ++i) SET_STRING_ELT(out, i, STRING_ELT(names, p[i] - 1));
+    for (R_xlen_t i = 0; i < k; ++i) {
+      clock.tick(1);
+      SET_STRING_ELT(out, i, STRING_ELT(names, p[i] - 1));
+    }
     break;
   }
   case REALSXP: {
     const double* p = REAL_RO(positions);
     for (R_xlen_t i = 0; i < k; ++i) {
+      clock.tick(1);
       R_xlen_t at = static_cast<R_xlen_t>(p[i]) - 1;
       SET_STRING_ELT(out, i, STRING_ELT(names, at));
     }

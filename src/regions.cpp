@@ -7,8 +7,9 @@
 // for its data pointer is an error, so a routine that reaches for the pointer
 // of such a vector fails loudly instead of going unnoticed.
 //
-// The ALTREP classes are made on the first call and kept for the session:
-// R has no way to remove a class once it is registered.
+// The ALTREP classes are made when the package is loaded (R_init_kelvo hands
+// over the package's DllInfo) and kept for the session: R has no way to
+// remove a class once it is registered.
 #include "kelvo.h"
 
 #include <R_ext/Altrep.h>
@@ -19,7 +20,6 @@ using namespace kelvo;
 namespace {
 
 struct classes {
-  bool made;
   R_altrep_class_t lgl, intg, real, cplx, raw, str;
 };
 classes wrappers;
@@ -74,8 +74,9 @@ R_altrep_class_t with_methods(R_altrep_class_t cls, SetElt set_elt, SetRegion se
   return cls;
 }
 
-void make_classes() {
-  DllInfo* dll = R_getDllInfo("kelvo");
+}  // namespace
+
+void kelvo::make_region_classes(DllInfo* dll) {
   wrappers.lgl = with_methods<LGLSXP>(R_make_altlogical_class("region_only_lgl", "kelvo", dll),
                                       R_set_altlogical_Elt_method, R_set_altlogical_Get_region_method);
   wrappers.intg = with_methods<INTSXP>(R_make_altinteger_class("region_only_int", "kelvo", dll),
@@ -88,13 +89,9 @@ void make_classes() {
                                       R_set_altraw_Elt_method, R_set_altraw_Get_region_method);
   wrappers.str = with_methods<STRSXP>(R_make_altstring_class("region_only_str", "kelvo", dll),
                                       R_set_altstring_Elt_method);
-  wrappers.made = true;
 }
 
-}  // namespace
-
 extern "C" SEXP C_region_only(SEXP x) {
-  if (!wrappers.made) make_classes();
   R_altrep_class_t cls;
   switch (TYPEOF(x)) {
   case LGLSXP: cls = wrappers.lgl; break;

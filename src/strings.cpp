@@ -54,7 +54,9 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
   constexpr R_xlen_t ahead = 16;
   const SEXP* xs = static_cast<const SEXP*>(DATAPTR_OR_NULL(x));
+  interrupt_clock clock;
   for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
     if (xs != nullptr && i + ahead < n) prefetch(xs[i + ahead]);
     SEXP s = STRING_ELT(x, i);
     SEXP out = s;

@@ -25,5 +25,19 @@ if grep -n 'warning:' kelvo.Rcheck/00install.out; then
   echo "compiler warnings above"
   status=1
 fi
+# Entry points of R that the library calls and that R lists as not API (R
+# builds from 4.4 on list them; R-devel no longer exports some, and a library
+# that calls them does not even load there).
+so=kelvo.Rcheck/kelvo/libs/kelvo.so
+if [ -f "$so" ]; then
+  nm -D --undefined-only "$so" | awk '{print $NF}' >symbols.txt
+  Rscript -e '
+    used <- readLines("symbols.txt")
+    listed <- tryCatch(get("nonAPI", asNamespace("tools")), error = function(e) character())
+    bad <- intersect(used, listed)
+    cat(sprintf("undefined symbols of the library listed by this R as not API: %s\n",
+                if (length(bad)) paste(bad, collapse = ", ") else "none"))
+    quit(status = length(bad) > 0)' || status=1
+fi
 [ $status = 0 ] && echo "R CMD check: clean of errors and warnings" || echo "R CMD check: FAILED"
 exit $status

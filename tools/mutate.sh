@@ -13,7 +13,8 @@
 # Each line of tools/mutations.txt holds, separated by tabs: a name, a file,
 # a piece of one line of that file (which must occur exactly once), what
 # replaces it, and optionally how to run the suite: "gctorture" also runs
-# tools/gctorture.R, "long" also runs the long-vector tests (about 20 GB).
+# tools/gctorture.R, "long" also runs the long-vector tests (about 20 GB),
+# "slow" also runs the tests that CRAN would skip (the interrupt test).
 # Exits non-zero when a mutation survives or cannot be planted.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +28,8 @@ trap 'rm -rf "$work"' EXIT
 # when $2 is "long"; prints the file and title of the first failing test, or
 # "none". A run that crashes (a mutation can corrupt memory) counts as caught.
 first_failure() {
-  cd "$work/clean" && KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) R_LIBS="$1" Rscript -e '
+  cd "$work/clean" && KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) \
+    NOT_CRAN=$([ "$2" = slow ] && echo true || echo false) R_LIBS="$1" Rscript -e '
     suppressPackageStartupMessages(library(testthat))
     r <- as.data.frame(test_dir("tests/testthat", package = "kelvo", load_package = "installed",
                                 reporter = "silent", stop_on_failure = FALSE))

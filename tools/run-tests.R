@@ -3,6 +3,9 @@
 args <- commandArgs(trailingOnly = TRUE)
 dir <- if (length(args)) args[[1]] else "tests/testthat"
 
+# The tests that CRAN would skip (the interrupt test runs for seconds) run
+# here unless NOT_CRAN says otherwise.
+if (Sys.getenv("NOT_CRAN") == "") Sys.setenv(NOT_CRAN = "true")
 suppressPackageStartupMessages(library(testthat))
 results <- as.data.frame(test_dir(dir, package = "kelvo", load_package = "installed",
                                   reporter = "summary", stop_on_failure = FALSE))

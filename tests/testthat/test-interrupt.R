@@ -1,0 +1,46 @@
+# A long call stops soon after the user interrupts it. R raises an elapsed
+# time limit at the same checks that see Ctrl-C (R_CheckUserInterrupt), so a
+# time limit stands in for the user here. Each call runs for seconds on this
+# machine; it must end with R's time-limit error within a second, and then
+# the same call without a limit must give the usual answer, with its input
+# unchanged: nothing was left half-done.
+
+# The error message of f() under a time limit of `limit` seconds, and the
+# seconds it took to come.
+under_time_limit <- function(f, limit = 0.2) {
+  started <- proc.time()[["elapsed"]]
+  message <- tryCatch({
+    setTimeLimit(elapsed = limit, transient = TRUE)
+    f()
+    "no error"
+  }, error = conditionMessage, finally = setTimeLimit(elapsed = Inf))
+  list(message = message, seconds = proc.time()[["elapsed"]] - started)
+}
+
+test_that("every long kernel stops at an interrupt and answers in full afterwards", {
+  skip_on_cran()
+  long <- 1:2e9                                     # compact: long, never in memory
+  hashed <- function() rep_len(seq_len(1.5e7) + 0.5, 2e7)  # 5e6 values repeated
+  trimmed <- function() rep(c("pre_a", "b"), 1e7)
+  cases <- list(
+    scan = list(call = function(x) first_nonfinite(x), input = function() long, answer = 0L),
+    whole = list(call = function(x) is_integerish(x), input = function() long, answer = TRUE),
+    extreme = list(call = function(x) which_max_last(region_only(x)), input = function() long,
+                   answer = 2000000000L),
+    repeated = list(call = function(x) is_repeated(x), input = hashed,
+                    answer = rep(c(TRUE, FALSE, TRUE), c(5e6, 1e7, 5e6))),
+    trim = list(call = function(x) rm_prefix(x, "pre_"), input = trimmed,
+                answer = rep(c("a", "b"), 1e7)))
+  for (name in names(cases)) {
+    case <- cases[[name]]
+    x <- case$input()
+    stopped <- under_time_limit(function() case$call(x))
+    took <- system.time(answer <- case$call(x))[["elapsed"]]
+    expect_identical(answer, case$answer, label = name)
+    expect_identical(x, case$input(), label = paste(name, "input"))
+    # A machine fast enough to finish before the limit has nothing to stop.
+    if (took < 3 * 0.2 && stopped$message == "no error") next
+    expect_identical(stopped$message, "reached elapsed time limit", label = name)
+    expect_lt(stopped$seconds, 1.2, label = paste(name, "seconds to stop"))
+  }
+})
