@@ -45,3 +45,59 @@ check_number <- function(x) {
 # A list with a class (a data frame, a POSIXlt time, ...) is not the list of
 # elements that the functions for plain lists would take it for.
 is_classed_list <- function(x) is.list(x) && is.object(x)
+
+# integer64 (package bit64): 64-bit integers in a double vector. The compiled
+# code recognises the class and takes them natively, by their 64 bits.
+is_integer64 <- function(x) is.double(x) && inherits(x, "integer64")
+
+# Whether x is an atomic vector whose class has its own method for one of
+# `generics` (integer64 aside): what its elements mean is then that method's
+# answer, not what their storage holds, and the function goes through R.
+# A factor, a Date or a POSIXct has none: they are answered from storage.
+#
+# Methods are looked up where R's dispatch finds them: registered in the S3
+# table of base, whose generics these are, or visible from this package.
+# (getS3method() says the same at ten times the cost.)
+has_own_method <- function(x, generics) {
+  if (!is.object(x) || !is.atomic(x) || is_integer64(x)) return(FALSE)
+  registered <- .BaseNamespaceEnv[[".__S3MethodsTable__."]]
+  for (method in paste0(rep(generics, each = length(class(x))), ".", class(x))) {
+    if (exists(method, envir = registered, inherits = FALSE) ||
+        exists(method, envir = topenv(), mode = "function")) return(TRUE)
+  }
+  FALSE
+}
+
+# A class's own answer for "which elements are missing" or "which are not
+# finite": through is.finite() when the class has a method for it, and an
+# error saying what to call when it has only its own is.na().
+nonfinite_by_method <- function(x) {
+  if (!has_own_method(x, "is.finite")) {
+    stop(sprintf(paste0("'x' has class '%s', whose is.na() method decides what is missing: ",
+                        "use which_na(x) or is.na(x) for its missing values."), class(x)[1]),
+         call. = FALSE)
+  }
+  flags <- as.vector(!is.finite(x))
+  if (!is.null(dim(x))) {
+    dim(flags) <- dim(x)
+    dimnames(flags) <- dimnames(x)
+  } else if (length(flags)) {
+    names(flags) <- names(x)
+  }
+  flags
+}
+
+# Flags of every occurrence of a repeated value by the class's duplicated()
+# method, named after x.
+repeated_by_method <- function(x) {
+  flags <- as.vector(duplicated(x) | duplicated(x, fromLast = TRUE))
+  if (length(flags)) names(flags) <- names(x)
+  flags
+}
+
+# Positions of the TRUE flags, named after the names of x there.
+positions_of <- function(flags, x) {
+  w <- which(as.vector(flags))
+  if (length(w) && !is.null(names(x))) names(w) <- names(x)[w]
+  w
+}

@@ -15,6 +15,10 @@
 #' dates. The flags and positions keep the names of `x` and no other
 #' attribute; a matrix is taken element by element.
 #'
+#' An `integer64` vector (package bit64) is compared by its 64-bit
+#' integers, and `repeats()` keeps its class. A vector whose class has its
+#' own [duplicated()] method gets that method's answer, through R.
+#'
 #' A data frame is taken row by row, as [duplicated()] takes it: the flags
 #' are those of repeated rows, and `repeats()` gives those rows. Other lists
 #' with a class (a `POSIXlt` time, say) go through their [duplicated()]
@@ -38,6 +42,7 @@
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 is_repeated <- function(x) {
   if (is_classed_list(x)) return(unname(duplicated(x) | duplicated(x, fromLast = TRUE)))
+  if (has_own_method(x, "duplicated")) return(repeated_by_method(x))
   .Call(C_repeated, x)
 }
 
@@ -45,6 +50,7 @@ is_repeated <- function(x) {
 #' @export
 which_repeated <- function(x) {
   if (is_classed_list(x)) return(which(is_repeated(x)))
+  if (has_own_method(x, "duplicated")) return(positions_of(repeated_by_method(x), x))
   .Call(C_repeated_indices, x)
 }
 
@@ -52,6 +58,11 @@ which_repeated <- function(x) {
 #' @export
 repeats <- function(x) {
   if (is.data.frame(x)) return(x[is_repeated(x), , drop = FALSE])
+  if (is_integer64(x)) {
+    out <- .Call(C_repeats, x)
+    oldClass(out) <- oldClass(x)
+    return(out)
+  }
   if (is.object(x)) {
     out <- x[is_repeated(x)]
     if (!length(out)) names(out) <- NULL

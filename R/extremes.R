@@ -5,7 +5,9 @@
 #' which gives only the first.
 #'
 #' Missing values never count, neither as the extreme nor as a match; `-0`
-#' equals `0`. A logical vector's maximum is `TRUE` when it has one.
+#' equals `0`. A logical vector's maximum is `TRUE` when it has one. An
+#' `integer64` vector (package bit64) is searched in the order of its 64-bit
+#' integers, its `NA` passed over.
 #'
 #' Input that is not logical, integer or double is searched through
 #' `as.double()`: factors by their codes, and strings by the numbers they

@@ -11,6 +11,10 @@
 #' non-vectors never count, and a length-one raw vector or list inside is an
 #' error.
 #'
+#' An `integer64` vector (package bit64) holds 64-bit integers, of which
+#' only `NA` is missing; a vector whose class has its own `is.na()` method
+#' gets that method's answer, through R (see the rules article).
+#'
 #' A `POSIXlt` time is searched as the `POSIXct` time it stands for. A data
 #' frame or another list with a class is refused: `which(is.na(df))` gives
 #' the positions of its missing cells, `which_na(df$col)` those of one
@@ -29,9 +33,13 @@
 #' which_na(list(NA, 1:2, NULL, "a", NA_character_))
 #' which_na(c("NA", NA))         # the text "NA" is not missing
 #' which_na(NULL)
+#' if (requireNamespace("bit64", quietly = TRUE)) {
+#'   which_na(bit64::as.integer64(c("-1", NA)))   # -1 is no NaN here
+#' }
 which_na <- function(x) {
   if (is.null(x)) return(integer())
   if (is_classed_list(x)) return(which_na_classed(x))
+  if (has_own_method(x, "is.na")) return(positions_of(is.na(x), x))
   if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x) ||
         is.list(x)) || is.factor(x)) {
     stop_arg("x", "a logical, numeric, complex or character vector, or a list")
@@ -62,7 +70,10 @@ which_na_classed <- function(x) {
 #' Doubles count when they are `NA`, `NaN`, `Inf` or `-Inf`; complex numbers
 #' when either part does; logical and integer values (factor codes included)
 #' when they are `NA`. Every element of a character or raw vector counts, so
-#' a non-empty one gives `1`. `NULL` has no elements and gives `0`.
+#' a non-empty one gives `1`. `NULL` has no elements and gives `0`. Of an
+#' `integer64` vector only `NA` counts. A class with its own `is.finite()`
+#' method gets `!is.finite(x)`, through R; one with its own `is.na()` and
+#' no `is.finite()` is refused, with a message naming what to call.
 #'
 #' "Nothing found" is `0L`, a number, as for [first_empty()] and
 #' [first_blank()], so the answer can be tested with `> 0` or used in
@@ -81,6 +92,7 @@ which_na_classed <- function(x) {
 first_nonfinite <- function(x) {
   if (is.null(x)) return(0L)
   if (!is.atomic(x)) stop_arg("x", "an atomic vector")
+  if (has_own_method(x, c("is.na", "is.finite"))) return(match(TRUE, nonfinite_by_method(x), 0L))
   .Call(C_anyNF, x)
 }
 
@@ -91,7 +103,8 @@ first_nonfinite <- function(x) {
 #'
 #' Doubles are flagged when `NA`, `NaN`, `Inf` or `-Inf`; complex numbers
 #' when either part is; logical and integer values when `NA`. Every element
-#' of a character or raw vector is flagged.
+#' of a character or raw vector is flagged. Classes are taken as by
+#' [first_nonfinite()]: `integer64` natively, only its `NA` flagged.
 #'
 #' @param x An atomic vector (logical, integer, double, complex, character
 #'   or raw) or `NULL`.
@@ -105,5 +118,6 @@ first_nonfinite <- function(x) {
 #' is_nonfinite(c("1", "a"))     # strings are never finite numbers
 is_nonfinite <- function(x) {
   if (!is.atomic(x) && !is.null(x)) stop_arg("x", "an atomic vector")
+  if (has_own_method(x, c("is.na", "is.finite"))) return(nonfinite_by_method(x))
   .Call(C_is_nonfinite, x)
 }

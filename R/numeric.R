@@ -6,7 +6,8 @@
 #' double of magnitude 2^53 or more is even. Integer `NA`, non-finite doubles
 #' and doubles that are not whole have no parity: they give `NA` when
 #' `keep_na` is `TRUE` and `FALSE` otherwise. A logical `TRUE` is odd and
-#' `FALSE` even; a logical `NA` always gives `FALSE`.
+#' `FALSE` even; a logical `NA` always gives `FALSE`. An `integer64`
+#' vector (package bit64) is taken as the 64-bit integers it holds.
 #'
 #' @param x A logical, integer or double vector (not a factor).
 #' @param keep_na `TRUE` or `FALSE`: whether elements without a parity give
@@ -36,7 +37,8 @@ is_odd <- function(x, keep_na = TRUE) {
 #'
 #' `TRUE` when every finite element of `x` is exactly a whole number,
 #' whatever its magnitude; non-finite elements are ignored. Logical and
-#' integer vectors always pass, complex vectors never do.
+#' integer vectors always pass, complex vectors never do; so do `integer64`
+#' vectors (package bit64), which hold 64-bit integers.
 #'
 #' @param x A logical, integer, double or complex vector (not a factor).
 #' @return `TRUE` or `FALSE`, never `NA`.
@@ -58,7 +60,8 @@ is_integerish <- function(x) {
 #' number is strictly less than `tol`; a complex number when both its parts
 #' are. `is_whole()` answers once for the whole vector, skipping elements
 #' that are missing or not finite; `is_wholenumber()` answers per element,
-#' giving `NA` for those.
+#' giving `NA` for those. An `integer64` vector (package bit64) is whole,
+#' but for its `NA`.
 #'
 #' With `tol` at or below zero nothing is whole. A `NaN` tolerance makes
 #' every comparison false: `is_whole()` then rejects nothing and

@@ -4,6 +4,7 @@
 #   Rscript bench/run.R --scaling  sizes 1e3 to 1e8 for a few functions
 #   Rscript bench/run.R --repeats  the repeated-value functions against peers
 #   Rscript bench/run.R --scans    the scans against anyNA(), side by side
+#   Rscript bench/run.R --int64    integer64 vectors against doubles (needs bit64)
 #
 # Needs the bench package; vctrs, kit and collapse (>= 2.0, for
 # fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
@@ -131,6 +132,38 @@ bench_scans <- function(n = 1e7) {
   cat(sprintf("Scans, n = %g: medians side by side, and over anyNA() on the same vector\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
   invisible(tab)
+}
+
+# integer64 (package bit64) against doubles of the same length and shape,
+# function by function, side by side in one bench::mark(): the ratio is the
+# integer64 median over the double one.
+bench_int64 <- function(n = 1e7) {
+  set.seed(64)
+  d <- round(runif(n, -1e6, 1e6))
+  d[sample(n, n / 100)] <- NA
+  i <- bit64::as.integer64(d)
+  calls <- c("which_na", "first_nonfinite", "is_nonfinite", "is_even", "is_wholenumber",
+             "which_max_all", "which_min_last", "is_repeated")
+  full_d <- d[!is.na(d)]
+  full_i <- i[!is.na(i)]
+  row <- function(label, a, b) {
+    m <- bench::mark(exprs = list(double = a, integer64 = b), check = FALSE, min_iterations = 10,
+                     filter_gc = FALSE)
+    med <- as.numeric(m$median) * 1e3
+    data.frame(fun = label, double_ms = med[1], integer64_ms = med[2], ratio = med[2] / med[1])
+  }
+  rows <- lapply(calls, function(f) row(f, call(f, quote(d)), call(f, quote(i))))
+  rows[[length(rows) + 1]] <- row("first_nonfinite, no NA", quote(first_nonfinite(full_d)),
+                                  quote(first_nonfinite(full_i)))
+  tab <- do.call(rbind, rows)
+  cat(sprintf("integer64 against doubles, n = %g, 1%% NA (ratio: integer64 / double)\n", n))
+  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  invisible(tab)
+}
+
+if ("--int64" %in% args) {
+  bench_int64()
+  quit(status = 0)
 }
 
 if ("--scans" %in% args) {

@@ -23,7 +23,10 @@ stopping there; \code{0} when there is none. \code{first_nonfinite(x) > 0} answe
 Doubles count when they are \code{NA}, \code{NaN}, \code{Inf} or \code{-Inf}; complex numbers
 when either part does; logical and integer values (factor codes included)
 when they are \code{NA}. Every element of a character or raw vector counts, so
-a non-empty one gives \code{1}. \code{NULL} has no elements and gives \code{0}.
+a non-empty one gives \code{1}. \code{NULL} has no elements and gives \code{0}. Of an
+\code{integer64} vector only \code{NA} counts. A class with its own \code{is.finite()}
+method gets \code{!is.finite(x)}, through R; one with its own \code{is.na()} and
+no \code{is.finite()} is refused, with a message naming what to call.
 
 "Nothing found" is \code{0L}, a number, as for \code{\link[=first_empty]{first_empty()}} and
 \code{\link[=first_blank]{first_blank()}}, so the answer can be tested with \verb{> 0} or used in

@@ -15,7 +15,8 @@ is_integerish(x)
 \description{
 \code{TRUE} when every finite element of \code{x} is exactly a whole number,
 whatever its magnitude; non-finite elements are ignored. Logical and
-integer vectors always pass, complex vectors never do.
+integer vectors always pass, complex vectors never do; so do \code{integer64}
+vectors (package bit64), which hold 64-bit integers.
 }
 \examples{
 is_integerish(c(1, 2, NA, Inf))

@@ -21,7 +21,8 @@ like \code{!is.finite(x)}.
 \details{
 Doubles are flagged when \code{NA}, \code{NaN}, \code{Inf} or \code{-Inf}; complex numbers
 when either part is; logical and integer values when \code{NA}. Every element
-of a character or raw vector is flagged.
+of a character or raw vector is flagged. Classes are taken as by
+\code{\link[=first_nonfinite]{first_nonfinite()}}: \code{integer64} natively, only its \code{NA} flagged.
 }
 \examples{
 is_nonfinite(c(a = 1, b = Inf, c = NA, d = NaN))

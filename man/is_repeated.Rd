@@ -38,6 +38,10 @@ as \code{x[is_repeated(x)]} gives them: a factor stays a factor, dates stay
 dates. The flags and positions keep the names of \code{x} and no other
 attribute; a matrix is taken element by element.
 
+An \code{integer64} vector (package bit64) is compared by its 64-bit
+integers, and \code{repeats()} keeps its class. A vector whose class has its
+own \code{\link[=duplicated]{duplicated()}} method gets that method's answer, through R.
+
 A data frame is taken row by row, as \code{\link[=duplicated]{duplicated()}} takes it: the flags
 are those of repeated rows, and \code{repeats()} gives those rows. Other lists
 with a class (a \code{POSIXlt} time, say) go through their \code{\link[=duplicated]{duplicated()}}

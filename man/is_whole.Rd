@@ -24,7 +24,8 @@ A number is whole within \code{tol} when its distance to the nearest whole
 number is strictly less than \code{tol}; a complex number when both its parts
 are. \code{is_whole()} answers once for the whole vector, skipping elements
 that are missing or not finite; \code{is_wholenumber()} answers per element,
-giving \code{NA} for those.
+giving \code{NA} for those. An \code{integer64} vector (package bit64) is whole,
+but for its \code{NA}.
 }
 \details{
 With \code{tol} at or below zero nothing is whole. A \code{NaN} tolerance makes

@@ -24,7 +24,9 @@ which gives only the first.
 }
 \details{
 Missing values never count, neither as the extreme nor as a match; \code{-0}
-equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one.
+equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one. An
+\code{integer64} vector (package bit64) is searched in the order of its 64-bit
+integers, its \code{NA} passed over.
 
 Input that is not logical, integer or double is searched through
 \code{as.double()}: factors by their codes, and strings by the numbers they

@@ -29,6 +29,10 @@ length one holding a missing value; longer or empty elements, \code{NULL} and
 non-vectors never count, and a length-one raw vector or list inside is an
 error.
 
+An \code{integer64} vector (package bit64) holds 64-bit integers, of which
+only \code{NA} is missing; a vector whose class has its own \code{is.na()} method
+gets that method's answer, through R (see the rules article).
+
 A \code{POSIXlt} time is searched as the \code{POSIXct} time it stands for. A data
 frame or another list with a class is refused: \code{which(is.na(df))} gives
 the positions of its missing cells, \code{which_na(df$col)} those of one
@@ -39,6 +43,9 @@ which_na(c(a = 1, b = NA, c = NaN, d = Inf))
 which_na(list(NA, 1:2, NULL, "a", NA_character_))
 which_na(c("NA", NA))         # the text "NA" is not missing
 which_na(NULL)
+if (requireNamespace("bit64", quietly = TRUE)) {
+  which_na(bit64::as.integer64(c("-1", NA)))   # -1 is no NaN here
+}
 }
 \seealso{
 Other missing values: 

@@ -16,8 +16,9 @@ namespace {
 // every NA equal to every NA and every other NaN equal to every other NaN
 // (R's NA is the NaN whose low word is 1954, whatever its other bits); a
 // complex number is NA when either part is, and otherwise equal part by part
-// under the double rules. Each value is mapped to a key, its bits after those
-// folds, so that equal values are exactly the equal keys.
+// under the double rules; integer64 values by their 64 bits, nothing folded
+// (its NA is one value among the others). Each value is mapped to a key, its
+// bits after those folds, so that equal values are exactly the equal keys.
 
 constexpr std::uint64_t na_key = 0x7FF00000000007A2u;   // R's NA_real_
 constexpr std::uint64_t nan_key = 0x7FF8000000000000u;  // R's NaN
@@ -44,6 +45,7 @@ inline complex_key key_of(Rcomplex v) {
 }
 inline std::uint64_t key_of(double v) { return double_key(v); }
 inline std::uint32_t key_of(int v) { return static_cast<std::uint32_t>(v); }
+inline std::uint64_t key_of(std::int64_t v) { return static_cast<std::uint64_t>(v); }  // all 64 bits
 inline std::uintptr_t key_of(SEXP v) { return reinterpret_cast<std::uintptr_t>(v); }
 
 inline std::uint64_t mix(std::uint64_t k) {
@@ -351,7 +353,8 @@ bool own_flags(SEXP x, R_xlen_t n, int* flags) {
   switch (TYPEOF(x)) {
   case LGLSXP: return counted_flags<LGLSXP>(x, n, flags) || hashed_flags<LGLSXP>(x, n, flags);
   case INTSXP: return counted_flags<INTSXP>(x, n, flags) || hashed_flags<INTSXP>(x, n, flags);
-  case REALSXP: return hashed_flags<REALSXP>(x, n, flags);
+  case REALSXP:
+    return is_integer64(x) ? hashed_flags<INT64SXP>(x, n, flags) : hashed_flags<REALSXP>(x, n, flags);
   case CPLXSXP: return hashed_flags<CPLXSXP>(x, n, flags);
   case RAWSXP: raw_flags(x, n, flags); return true;
   case STRSXP: return hashed_flags<STRSXP>(x, n, flags);

@@ -15,19 +15,23 @@ SEXP searched_vector(SEXP x, int* nprot) {
   return copy;
 }
 
-// Missing values never count. An integer NA is INT_MIN and must be skipped
-// by name (the integer and logical searches below). Doubles are searched by
-// their own code, which passes over a NaN by its bits, before any comparison:
-// a NaN fails every comparison under IEEE rules, but not in a build with
-// -ffast-math, which assumes there is none. -0 == +0, as IEEE says.
+// Missing values never count. An integer NA is INT_MIN, an integer64 NA
+// INT64_MIN, and must be skipped by name; a double NaN is skipped by its
+// bits, before any comparison: it fails every comparison under IEEE rules,
+// but not in a build with -ffast-math, which assumes there is none. -0 ==
+// +0, as IEEE says.
 inline bool skipped(int v) { return v == NA_INTEGER; }
+inline bool skipped(std::int64_t v) { return v == na_int64; }
+inline bool skipped(double v) { return is_nan_bits(v); }
 
-// Whether v, a double that may be NaN, equals `value`, which is not NaN.
-inline bool equals(double v, double value) { return !is_nan_bits(v) && v == value; }
+// Whether v, which may be missing, equals `value`, which is not.
+template <class T> inline bool equals(T v, T value) { return !skipped(v) && v == value; }
 
 template <class T, bool Max> constexpr T start_value();
 template <> constexpr int start_value<int, true>() { return -2147483647 - 1; }
 template <> constexpr int start_value<int, false>() { return 2147483647; }
+template <> constexpr std::int64_t start_value<std::int64_t, true>() { return INT64_MIN; }
+template <> constexpr std::int64_t start_value<std::int64_t, false>() { return INT64_MAX; }
 template <> inline double start_value<double, true>() { return R_NegInf; }
 template <> inline double start_value<double, false>() { return R_PosInf; }
 
@@ -85,14 +89,15 @@ extreme<int> find_extreme_logical(SEXP x, R_xlen_t n) {
   return e;
 }
 
-// Doubles: one pass takes the extreme of each run of run_length elements
-// (SSE2 maxpd/minpd, which return their second operand when either is NaN,
-// so a NaN is passed over as the portable loop passes it over) and
-// keeps the value with the range [from, to) of runs that hold it, from the
-// first such run to the last. Only that range is searched again for the
-// positions, so on most inputs the second look is a run or two.
-struct located {
-  double value;
+// Doubles and integer64: one pass takes the extreme of each run of
+// run_length elements (for doubles SSE2 maxpd/minpd, which return their
+// second operand when either is NaN, so a NaN is passed over as the portable
+// loop passes it over) and keeps the value with the range [from, to) of runs
+// that hold it, from the first such run to the last. Only that range is
+// searched again for the positions, so on most inputs the second look is a
+// run or two.
+template <class T> struct located {
+  T value;
   R_xlen_t from, to;  // from < 0: no element seen
 };
 
@@ -135,32 +140,53 @@ inline double run_extreme(const double* q) {
 #endif
 }
 
+// integer64 has no SSE2 comparison; four running values keep the loop from
+// waiting on one. NA, the smallest value, never beats the start of the
+// maximum; for the minimum it is taken for the largest value instead.
 template <bool Max>
-located locate_extreme(SEXP x, R_xlen_t n) {
-  located e{start_value<double, Max>(), -1, -1};
-  auto take = [&](double m, R_xlen_t from, R_xlen_t to) {
+inline std::int64_t run_extreme(const std::int64_t* q) {
+  auto pick = [](std::int64_t v, std::int64_t m) {
+    if (!Max) v = v == na_int64 ? INT64_MAX : v;
+    return beats<Max>(v, m) ? v : m;
+  };
+  std::int64_t m0 = start_value<std::int64_t, Max>(), m1 = m0, m2 = m0, m3 = m0;
+  for (R_xlen_t k = 0; k < run_length; k += 4) {
+    m0 = pick(q[k], m0);
+    m1 = pick(q[k + 1], m1);
+    m2 = pick(q[k + 2], m2);
+    m3 = pick(q[k + 3], m3);
+  }
+  return pick(pick(m0, m1), pick(m2, m3));
+}
+
+template <int RTYPE, bool Max>
+located<elt_t<RTYPE>> locate_extreme(SEXP x, R_xlen_t n) {
+  using T = elt_t<RTYPE>;
+  located<T> e{start_value<T, Max>(), -1, -1};
+  auto take = [&](T m, R_xlen_t from, R_xlen_t to) {
     if (beats<Max>(m, e.value)) {
       e = {m, from, to};
-    } else if (m == e.value) {  // a tie, or (at the start value) perhaps only NaN
+    } else if (m == e.value) {  // a tie, or (at the start value) perhaps only missing values
       if (e.from < 0) e.from = from;
       e.to = to;
     }
   };
-  for_blocks<REALSXP>(x, n, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t b = 0;
     for (; b + run_length <= len; b += run_length) take(run_extreme<Max>(p + b), start + b, start + b + run_length);
     for (; b < len; ++b)
-      if (!is_nan_bits(p[b])) take(p[b], start + b, start + b + 1);
+      if (!skipped(p[b])) take(p[b], start + b, start + b + 1);
     return true;
   });
   return e;
 }
 
 // Index of the last element equal to e.value, or -1.
-inline R_xlen_t last_equal(SEXP x, const located& e) {
+template <int RTYPE>
+R_xlen_t last_equal(SEXP x, const located<elt_t<RTYPE>>& e) {
   R_xlen_t last = -1;
   if (e.from < 0) return last;
-  for_blocks_from<REALSXP>(x, e.from, e.to, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+  for_blocks_from<RTYPE>(x, e.from, e.to, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
     for (R_xlen_t i = 0; i < len; ++i)
       if (equals(p[i], e.value)) last = start + i;
     return true;
@@ -168,13 +194,26 @@ inline R_xlen_t last_equal(SEXP x, const located& e) {
   return last;
 }
 
-template <bool Max>
-SEXP all_extreme_double(SEXP x, R_xlen_t n) {
-  const located e = locate_extreme<Max>(x, n);
+// The test of the second look, with an SSE2 form for integer64 (for doubles
+// the scalar one vectorises well enough, and a NaN needs its bits tested).
+template <class T> struct equal_to {
+  T value;
+  bool operator()(T v) const { return equals(v, value); }
+#ifdef KELVO_SSE2
+  template <class U = T, class = std::enable_if_t<std::is_same_v<U, std::int64_t>>>
+  __m128d operator()(__m128i v) const {
+    return _mm_andnot_pd(na_int64_lanes(v), equal_lanes(v, _mm_set1_epi64x(value)));
+  }
+#endif
+};
+
+template <int RTYPE, bool Max>
+SEXP all_extreme_located(SEXP x, R_xlen_t n) {
+  using T = elt_t<RTYPE>;
+  const located<T> e = locate_extreme<RTYPE, Max>(x, n);
   if (e.from < 0) return PROTECT(Rf_allocVector(INTSXP, 0));
   return gather_positions(x, [&](R_xlen_t from, auto&& emit) {
-    const double value = e.value;
-    for_each_hit<REALSXP>(x, from > e.from ? from : e.from, e.to, [=](double v) { return equals(v, value); }, emit);
+    for_each_hit<RTYPE>(x, from > e.from ? from : e.from, e.to, equal_to<T>{e.value}, emit);
   });
 }
 
@@ -283,10 +322,11 @@ SEXP all_extreme_any(SEXP x, R_xlen_t n) {
       for (R_xlen_t i = from; i <= to; ++i) emit(i + 1);
     });
   }
+  if (is_integer64(x)) return all_extreme_located<INT64SXP, Max>(x, n);
   switch (TYPEOF(x)) {
   case LGLSXP: return all_extreme<LGLSXP, Max>(x, n);
   case INTSXP: return all_extreme<INTSXP, Max>(x, n);
-  default: return all_extreme_double<Max>(x, n);
+  default: return all_extreme_located<REALSXP, Max>(x, n);
   }
 }
 
@@ -294,10 +334,11 @@ template <bool Max>
 R_xlen_t last_extreme_any(SEXP x, R_xlen_t n) {
   R_xlen_t from, to;
   if (sorted_extreme_run<Max>(x, n, &from, &to)) return to;
+  if (is_integer64(x)) return last_extreme<INT64SXP, Max>(x, n);
   switch (TYPEOF(x)) {
   case LGLSXP: return last_extreme_logical<Max>(x, n);
   case INTSXP: return last_extreme<INTSXP, Max>(x, n);
-  default: return last_equal(x, locate_extreme<Max>(x, n));
+  default: return last_equal<REALSXP>(x, locate_extreme<REALSXP, Max>(x, n));
   }
 }
 

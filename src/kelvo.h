@@ -11,6 +11,7 @@
 #include <Rinternals.h>
 #include <R_ext/Rdynload.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -106,6 +107,23 @@ template <> struct rvec<STRSXP> {
   }
 };
 
+// integer64 (package bit64): 64-bit signed integers kept in a double vector
+// of class "integer64", NA being the smallest of them (the bits of -0.0).
+// The class and the storage are enough to recognise one; the package need
+// not be loaded. Its elements are read as int64_t under a type code of the
+// package's own, beside R's: the bits are never taken for doubles.
+constexpr int INT64SXP = 1064;
+constexpr std::int64_t na_int64 = INT64_MIN;
+
+template <> struct rvec<INT64SXP> {
+  using type = std::int64_t;
+  static R_xlen_t region(SEXP x, R_xlen_t i, R_xlen_t n, std::int64_t* buf) {
+    return REAL_GET_REGION(x, i, n, reinterpret_cast<double*>(buf));
+  }
+};
+
+inline bool is_integer64(SEXP x) { return TYPEOF(x) == REALSXP && Rf_inherits(x, "integer64"); }
+
 template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 
 // Work between two checks for a user interrupt (Ctrl-C, the stop button, a
@@ -185,12 +203,29 @@ constexpr R_xlen_t run_length = 256;
 
 #if defined(__SSE2__) && defined(__GNUC__) && !defined(KELVO_PORTABLE)
 #define KELVO_SSE2 1
-template <class Pred, class = void> struct has_lanes : std::false_type {};
-// (The void cast keeps the vector type, whose attributes a template
-// argument would drop with a warning, out of the template arguments.)
+// A test has lanes for doubles when it takes an __m128d, for integer64 when
+// it takes an __m128i. (The void cast keeps the vector type, whose
+// attributes a template argument would drop with a warning, out of the
+// template arguments.)
+template <class Pred, class = void> struct has_double_lanes : std::false_type {};
 template <class Pred>
-struct has_lanes<Pred, decltype(static_cast<void>(std::declval<const Pred&>()(_mm_setzero_pd())))>
+struct has_double_lanes<Pred, decltype(static_cast<void>(std::declval<const Pred&>()(_mm_setzero_pd())))>
     : std::true_type {};
+template <class Pred, class = void> struct has_int64_lanes : std::false_type {};
+template <class Pred>
+struct has_int64_lanes<Pred, decltype(static_cast<void>(std::declval<const Pred&>()(_mm_setzero_si128())))>
+    : std::true_type {};
+
+template <class T, class Pred>
+constexpr bool has_lanes = (std::is_same_v<T, double> && has_double_lanes<Pred>::value) ||
+                           (std::is_same_v<T, std::int64_t> && has_int64_lanes<Pred>::value);
+
+// The test of the two elements at q.
+template <class T, class Pred>
+inline __m128d lanes_at(const T* q, const Pred& hit) {
+  if constexpr (std::is_same_v<T, double>) return hit(_mm_loadu_pd(q));
+  else return hit(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)));
+}
 #endif
 
 #ifdef KELVO_SSE2
@@ -213,6 +248,13 @@ inline __m128d nonfinite_lanes(__m128d v) {
 inline __m128d full_lanes(__m128d sign) {
   return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_srai_epi32(_mm_castpd_si128(sign), 31), 0xF5));
 }
+// 64-bit integers equal to `value`: SSE2 compares 32 bits at a time, and a
+// lane is equal when both its halves are.
+inline __m128d equal_lanes(__m128i v, __m128i value) {
+  const __m128i halves = _mm_cmpeq_epi32(v, value);
+  return _mm_castsi128_pd(_mm_and_si128(halves, _mm_slli_epi64(halves, 32)));
+}
+inline __m128d na_int64_lanes(__m128i v) { return equal_lanes(v, _mm_set1_epi64x(INT64_MIN)); }
 // The value unchanged, hidden from the optimiser: what it cannot see it
 // cannot fold, so (a + 2^52) - 2^52 stays a rounding under -ffast-math.
 inline __m128d opaque(__m128d v) {
@@ -225,12 +267,12 @@ inline __m128d opaque(__m128d v) {
 template <class T, class Pred>
 inline bool run_hits(const T* q, const Pred& hit) {
 #ifdef KELVO_SSE2
-  if constexpr (std::is_same_v<T, double> && has_lanes<Pred>::value) {
+  if constexpr (has_lanes<T, Pred>) {
     // Two accumulators, so that consecutive loads do not wait on each other.
     __m128d a = _mm_setzero_pd(), b = _mm_setzero_pd();
     for (R_xlen_t k = 0; k < run_length; k += 4) {
-      a = _mm_or_pd(a, hit(_mm_loadu_pd(q + k)));
-      b = _mm_or_pd(b, hit(_mm_loadu_pd(q + k + 2)));
+      a = _mm_or_pd(a, lanes_at(q + k, hit));
+      b = _mm_or_pd(b, lanes_at(q + k + 2, hit));
     }
     return _mm_movemask_pd(_mm_or_pd(a, b)) != 0;
   }
@@ -286,19 +328,19 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
 
 // Calls emit(position), 1-based and in order, for every element from index
 // `from` to n - 1 for which hit(element) holds. Tests with an SSE2 form look
-// at eight doubles at a time and emit the hits from the bits of one mask.
+// at eight elements at a time and emit the hits from the bits of one mask.
 template <int RTYPE, class Pred, class Emit>
 inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emit&& emit) {
   using T = elt_t<RTYPE>;
   for_blocks_from<RTYPE>(x, from, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t i = 0;
 #ifdef KELVO_SSE2
-    if constexpr (RTYPE == REALSXP && has_lanes<Pred>::value) {
+    if constexpr (has_lanes<T, Pred>) {
       for (; i + 8 <= len; i += 8) {
-        unsigned m = static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i)))) |
-                     static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i + 2)))) << 2 |
-                     static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i + 4)))) << 4 |
-                     static_cast<unsigned>(_mm_movemask_pd(hit(_mm_loadu_pd(p + i + 6)))) << 6;
+        unsigned m = static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i, hit))) |
+                     static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i + 2, hit))) << 2 |
+                     static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i + 4, hit))) << 4 |
+                     static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i + 6, hit))) << 6;
         while (m != 0) {
           emit(start + i + __builtin_ctz(m) + 1);
           m &= m - 1;
@@ -331,7 +373,8 @@ inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
 }
 
 // Whether R knows x, an integer or double vector, to be sorted and free of
-// NA (and NaN): compact sequences such as 1:n, or what sort() returned.
+// NA (and NaN): compact sequences such as 1:n, or what sort() returned. Never
+// for integer64, whose order and NA are not those of doubles.
 // *increasing tells the direction.
 inline bool sorted_without_na(SEXP x, bool* increasing) {
   int sorted;
@@ -341,7 +384,7 @@ inline bool sorted_without_na(SEXP x, bool* increasing) {
     sorted = INTEGER_IS_SORTED(x);
     break;
   case REALSXP:
-    if (!REAL_NO_NA(x)) return false;
+    if (!REAL_NO_NA(x) || is_integer64(x)) return false;  // sorted as doubles, not as its integers
     sorted = REAL_IS_SORTED(x);
     break;
   default: return false;

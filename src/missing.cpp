@@ -10,10 +10,12 @@ namespace {
 struct missing_test {
   bool operator()(int v) const { return v == NA_INTEGER; }
   bool operator()(double v) const { return is_nan_bits(v); }
+  bool operator()(std::int64_t v) const { return v == na_int64; }
   bool operator()(Rcomplex v) const { return is_nan_bits(v.r) || is_nan_bits(v.i); }
   bool operator()(SEXP v) const { return v == NA_STRING; }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const { return nan_lanes(v); }
+  __m128d operator()(__m128i v) const { return na_int64_lanes(v); }
 #endif
 };
 constexpr missing_test missing{};
@@ -23,9 +25,11 @@ constexpr missing_test missing{};
 struct nonfinite_test {
   bool operator()(int v) const { return v == NA_INTEGER; }
   bool operator()(double v) const { return !is_finite_bits(v); }
+  bool operator()(std::int64_t v) const { return v == na_int64; }  // NA only
   bool operator()(Rcomplex v) const { return !is_finite_bits(v.r) || !is_finite_bits(v.i); }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const { return nonfinite_lanes(v); }
+  __m128d operator()(__m128i v) const { return na_int64_lanes(v); }
 #endif
 };
 constexpr nonfinite_test nonfinite{};
@@ -52,6 +56,7 @@ void scan_missing(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
 // Emits the positions of the missing elements from index `from` on.
 template <class Emit>
 void scan_missing_any(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
+  if (is_integer64(x)) return scan_missing<INT64SXP>(x, from, n, emit);
   switch (TYPEOF(x)) {
   case LGLSXP: scan_missing<LGLSXP>(x, from, n, emit); break;
   case INTSXP: scan_missing<INTSXP>(x, from, n, emit); break;
@@ -84,7 +89,7 @@ bool known_no_na(SEXP x) {
   switch (TYPEOF(x)) {
   case LGLSXP: return LOGICAL_NO_NA(x);
   case INTSXP: return INTEGER_NO_NA(x);
-  case REALSXP: return REAL_NO_NA(x);
+  case REALSXP: return REAL_NO_NA(x) && !is_integer64(x);  // its NA is no NaN
   default: return false;
   }
 }
@@ -120,7 +125,9 @@ extern "C" SEXP C_anyNF(SEXP x) {
   // Without NA a logical or integer vector has nothing non-finite.
   case LGLSXP: first = known_no_na(x) ? n : first_nonfinite<LGLSXP>(x, n); break;
   case INTSXP: first = known_no_na(x) ? n : first_nonfinite<INTSXP>(x, n); break;
-  case REALSXP: first = first_nonfinite<REALSXP>(x, n); break;
+  case REALSXP:
+    first = is_integer64(x) ? first_nonfinite<INT64SXP>(x, n) : first_nonfinite<REALSXP>(x, n);
+    break;
   case CPLXSXP: first = first_nonfinite<CPLXSXP>(x, n); break;
   default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
   }
@@ -139,7 +146,10 @@ extern "C" SEXP C_is_nonfinite(SEXP x) {
   switch (TYPEOF(x)) {
   case LGLSXP: flag_nonfinite<LGLSXP>(x, n, out); break;
   case INTSXP: flag_nonfinite<INTSXP>(x, n, out); break;
-  case REALSXP: flag_nonfinite<REALSXP>(x, n, out); break;
+  case REALSXP:
+    if (is_integer64(x)) flag_nonfinite<INT64SXP>(x, n, out);
+    else flag_nonfinite<REALSXP>(x, n, out);
+    break;
   case CPLXSXP: flag_nonfinite<CPLXSXP>(x, n, out); break;
   case STRSXP:
   case RAWSXP:

@@ -145,10 +145,16 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
       });
       break;
     case REALSXP:
-      map_to_logical<REALSXP>(x, n, out, [=](double v) {
-        int p = is_finite_bits(v) ? parity(v) : -1;
-        return p < 0 ? fallback : int(p == int(odd));
-      });
+      if (is_integer64(x)) {
+        map_to_logical<INT64SXP>(x, n, out, [=](std::int64_t v) {
+          return v == na_int64 ? fallback : int(((v & 1) != 0) == odd);
+        });
+      } else {
+        map_to_logical<REALSXP>(x, n, out, [=](double v) {
+          int p = is_finite_bits(v) ? parity(v) : -1;
+          return p < 0 ? fallback : int(p == int(odd));
+        });
+      }
       break;
     }
   });
@@ -157,6 +163,7 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
 extern "C" SEXP C_is_integerish(SEXP x) {
   if (!Rf_isNumber(x)) Rf_error("Input must be a logical or numeric vector.");
   bool answer;
+  if (is_integer64(x)) return Rf_ScalarLogical(TRUE);  // 64-bit integers
   switch (TYPEOF(x)) {
   case REALSXP: {
     // Non-finite elements are skipped; a finite one must be exactly whole,
@@ -183,7 +190,7 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
   bool answer;
   // A NaN tolerance makes every comparison false: nothing is rejected. Said
   // here, on the bits, so that no comparison with a NaN is left to compile.
-  if (is_nan_bits(t)) return Rf_ScalarLogical(TRUE);
+  if (is_nan_bits(t) || is_integer64(x)) return Rf_ScalarLogical(TRUE);
   switch (TYPEOF(x)) {
   case REALSXP:
     // With a positive tolerance only a number that is not whole can be far
@@ -208,12 +215,17 @@ extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
   // A NaN tolerance accepts no finite element, as -Inf does; -Inf compares.
   if (is_nan_bits(t)) t = R_NegInf;
   return elementwise(x, [&](int* out, R_xlen_t n) {
-    // Logical and integer values are whole; only NA is left undecided.
-    auto whole_unless_na = [](int v) { return v == NA_INTEGER ? NA_LOGICAL : TRUE; };
+    // Logical and integer values (64-bit ones too) are whole; only NA is
+    // left undecided.
+    auto whole_unless = [](auto na) { return [=](decltype(na) v) { return v == na ? NA_LOGICAL : TRUE; }; };
     switch (TYPEOF(x)) {
-    case LGLSXP: map_to_logical<LGLSXP>(x, n, out, whole_unless_na); break;
-    case INTSXP: map_to_logical<INTSXP>(x, n, out, whole_unless_na); break;
+    case LGLSXP: map_to_logical<LGLSXP>(x, n, out, whole_unless(NA_INTEGER)); break;
+    case INTSXP: map_to_logical<INTSXP>(x, n, out, whole_unless(NA_INTEGER)); break;
     case REALSXP:
+      if (is_integer64(x)) {
+        map_to_logical<INT64SXP>(x, n, out, whole_unless(na_int64));
+        break;
+      }
       map_to_logical<REALSXP>(x, n, out, [=](double v) {
         return is_finite_bits(v) ? int(t > whole_distance(v)) : NA_LOGICAL;
       });

@@ -1,0 +1,136 @@
+# Classed vectors: integer64 taken natively by its 64 bits, classes with
+# their own is.na() or duplicated() answered through R, and base R's
+# classes answered from their storage.
+
+# integer64 values whose bits, read as a double, are awkward: NaN (every
+# negative integer64, and 0x7FF0000000000001 up), infinities, just past
+# 2^53, the extremes of the type and NA (the bits of -0).
+int64_values <- c("0", NA, "-1", "1", "-2", "9223372036854775807", "-9223372036854775807",
+                  "9218868437227405313", "9218868437227405312", "-4503599627370496",
+                  "9007199254740993", "9007199254740992", "4607182418800017408", "7")
+
+# One base R (or bit64) answer per function, from as.character() where
+# bit64's own methods would read the bits as doubles.
+int64_oracle <- function() list(
+  which_na = function(x) positions_named(is.na(x), x),
+  first_nonfinite = function(x) match(TRUE, is.na(x), 0L),
+  is_nonfinite = function(x) setNames(as.vector(is.na(x)), names(x)),  # named even when empty
+  is_even = function(x) named_like(ifelse(is.na(x), NA, last_digit(x) %% 2 == 0), x),
+  is_odd_no_na = function(x) named_like(!is.na(x) & last_digit(x) %% 2 == 1, x),
+  is_integerish = function(x) TRUE,
+  is_whole = function(x) TRUE,
+  is_wholenumber = function(x) named_like(ifelse(is.na(x), NA, TRUE), x),
+  which_max_all = function(x) positions_named(extreme_flags(x, max), x),
+  which_min_all = function(x) positions_named(extreme_flags(x, min), x),
+  which_max_last = function(x) last_of(positions_named(extreme_flags(x, max), x)),
+  which_min_last = function(x) last_of(positions_named(extreme_flags(x, min), x)),
+  is_repeated = function(x) named_like(repeated_text(x), x),
+  which_repeated = function(x) positions_named(repeated_text(x), x),
+  repeats = function(x) {
+    out <- x[repeated_text(x)]
+    if (!length(out)) names(out) <- NULL
+    out
+  })
+
+named_like <- function(flags, x) {
+  flags <- as.vector(flags)
+  if (length(flags)) names(flags) <- names(x)
+  flags
+}
+positions_named <- function(flags, x) {
+  w <- which(as.vector(flags))
+  if (length(w) && !is.null(names(x))) names(w) <- names(x)[w] else names(w) <- NULL
+  w
+}
+last_of <- function(w) if (length(w)) w[length(w)] else integer()
+last_digit <- function(x) as.integer(substring(as.character(x), nchar(as.character(x))))
+repeated_text <- function(x) {
+  s <- as.character(x)
+  duplicated(s) | duplicated(s, fromLast = TRUE)
+}
+# bit64's max() and min() over the values that are not NA.
+extreme_flags <- function(x, f) {
+  v <- x[!is.na(x)]
+  if (!length(v)) return(rep(FALSE, length(x)))
+  !is.na(x) & x == f(v)
+}
+
+test_that("integer64 vectors get bit64's answers from every function", {
+  skip_if_not_installed("bit64")
+  suppressPackageStartupMessages(library(bit64))
+  set.seed(64)
+  pool <- bit64::as.integer64(int64_values)
+  inputs <- c(
+    list(pool, pool[0], pool[c(2, 2)], rev(pool)),
+    replicate(60, simplify = FALSE, {
+      x <- sample(pool, sample(0:12, 1), replace = TRUE)
+      if (runif(1) < 0.5) names(x) <- sample(c(letters, NA), length(x), TRUE)
+      x
+    }),
+    # Longer than a run (256) and than a region block (1024 doubles).
+    lapply(c(300, 2600), function(n) sample(pool, n, replace = TRUE)))
+  calls <- kelvo_calls[c("which_na", "first_nonfinite", "is_nonfinite", "is_even", "is_odd_no_na",
+                         "is_integerish", "is_whole", "which_max_all", "which_min_all",
+                         "which_max_last", "which_min_last", "is_repeated", "which_repeated",
+                         "repeats")]
+  calls$is_wholenumber <- function(x) is_wholenumber(x)
+  oracle <- int64_oracle()
+  for (name in names(calls)) {
+    expect_agrees(inputs, calls[[name]], oracle[[name]])
+    expect_identical(lapply(inputs, function(x) calls[[name]](region_only(x))),
+                     lapply(inputs, calls[[name]]), label = paste(name, "on region-only vectors"))
+  }
+})
+
+test_that("integer64 needs only its class: a vector made without bit64 is taken alike", {
+  # -1, NA and 2^53 + 1 as integer64 bits, in a double vector of that class.
+  bytes <- as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, 1, rep(0, 5), 0x20, 0))
+  x <- structure(readBin(bytes, "double", n = 3, endian = "little"), class = "integer64")
+  expect_identical(which_na(x), 2L)
+  expect_identical(is_odd(x), c(TRUE, NA, TRUE))
+  expect_identical(which_max_last(x), 3L)
+  expect_identical(which_min_all(x), 1L)
+  expect_identical(is_repeated(x[c(1, 2, 2)]), c(FALSE, TRUE, TRUE))
+  expect_identical(class(repeats(x[c(3, 1, 3)])), "integer64")
+  # Read as doubles these are a NaN, -0 and a number.
+  expect_identical(which_na(unclass(x)), 1L)
+})
+
+test_that("a class with its own is.na() or duplicated() gets that method's answer", {
+  # Missing is -99, and values equal to the nearest ten are repeats.
+  registerS3method("is.na", "kelvo_sentinel", function(x) unclass(x) == -99)
+  registerS3method("duplicated", "kelvo_sentinel", function(x, incomparables = FALSE, ...) {
+    duplicated(round(unclass(x) / 10), ...)
+  })
+  x <- structure(c(a = 1, b = -99, c = 12, d = NaN, e = 3), class = "kelvo_sentinel")
+  expect_identical(which_na(x), c(b = 2L))
+  expect_identical(is_repeated(x), c(a = TRUE, b = FALSE, c = FALSE, d = FALSE, e = TRUE))
+  expect_identical(which_repeated(x), c(a = 1L, e = 5L))
+  expect_identical(repeats(x), x[c(1, 5)])
+  # Without an is.finite() method nothing says what is finite: an error
+  # that names what to call instead.
+  expect_error(first_nonfinite(x), "whose is.na\\(\\) method decides what is missing: use which_na")
+  expect_error(is_nonfinite(x), "kelvo_sentinel")
+  registerS3method("is.finite", "kelvo_sentinel", function(x) unclass(x) != -99 & is.finite(unclass(x)))
+  expect_identical(is_nonfinite(x), c(a = FALSE, b = TRUE, c = FALSE, d = TRUE, e = FALSE))
+  expect_identical(first_nonfinite(x), 2L)
+  # The extremes and numeric tests have no such rule: storage, as before.
+  expect_identical(which_max_all(x), c(c = 3L))
+})
+
+test_that("base R's classes are answered from their storage", {
+  day <- as.Date("2024-02-29") + c(0, NA, 1, 0, NaN)
+  time <- as.POSIXct("2024-01-01", tz = "UTC") + c(NA, 5, 5, 60)
+  span <- as.difftime(c(1, 2, NA, 1), units = "hours")
+  fct <- factor(c("b", NA, "a", "b"))
+  for (x in list(day, time, span, fct)) {
+    plain <- as.vector(unclass(x))
+    if (!is.factor(x)) expect_identical(which_na(x), which_na(plain))
+    expect_identical(is_nonfinite(x), is_nonfinite(plain))
+    expect_identical(is_repeated(x), is_repeated(plain))
+    expect_identical(which_repeated(x), which_repeated(plain))
+    expect_identical(which_max_all(x), which_max_all(plain))
+    expect_identical(repeats(x), x[is_repeated(plain)])
+  }
+  expect_error(which_na(fct), "'x' must be")
+})
