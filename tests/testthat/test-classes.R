@@ -61,7 +61,9 @@ test_that("integer64 vectors get bit64's answers from every function", {
   set.seed(64)
   pool <- bit64::as.integer64(int64_values)
   inputs <- c(
-    list(pool, pool[0], pool[c(2, 2)], rev(pool)),
+    # Only the largest (or smallest) value beside NA: the start values of
+    # the searches, which an element must still match.
+    list(pool, pool[0], pool[c(2, 2)], rev(pool), pool[c(6, 2, 6)], pool[c(2, 7, 7)]),
     replicate(60, simplify = FALSE, {
       x <- sample(pool, sample(0:12, 1), replace = TRUE)
       if (runif(1) < 0.5) names(x) <- sample(c(letters, NA), length(x), TRUE)
