@@ -59,9 +59,13 @@ is_integer64 <- function(x) is.double(x) && inherits(x, "integer64")
 # table of base, whose generics these are, or visible from this package.
 # (getS3method() says the same at ten times the cost.)
 has_own_method <- function(x, generics) {
-  if (!is.object(x) || !is.atomic(x) || is_integer64(x)) return(FALSE)
+  is.object(x) && is.atomic(x) && !is_integer64(x) && has_method(class(x), generics)
+}
+
+# Whether one of `classes` has a method for one of `generics`.
+has_method <- function(classes, generics) {
   registered <- .BaseNamespaceEnv[[".__S3MethodsTable__."]]
-  for (method in paste0(rep(generics, each = length(class(x))), ".", class(x))) {
+  for (method in paste0(rep(generics, each = length(classes)), ".", classes)) {
     if (exists(method, envir = registered, inherits = FALSE) ||
         exists(method, envir = topenv(), mode = "function")) return(TRUE)
   }

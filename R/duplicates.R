@@ -41,6 +41,7 @@
 #' repeats(factor(c("a", "b", "a")))
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 is_repeated <- function(x) {
+  if (is.data.frame(x)) return(repeated_rows(x))
   if (is_classed_list(x)) return(unname(duplicated(x) | duplicated(x, fromLast = TRUE)))
   if (has_own_method(x, "duplicated")) return(repeated_by_method(x))
   .Call(C_repeated, x)
@@ -69,4 +70,23 @@ repeats <- function(x) {
     return(out)
   }
   .Call(C_repeats, x)
+}
+
+# Flags of the repeated rows of a data frame, as R's duplicated() method
+# gives them: two or more columns of the types the compiled code keys are
+# hashed there, row by row; one column is taken alone, as R takes it; the
+# rest (no column, list or matrix columns, strings whose encodings the
+# compiled code cannot compare by address, a subclass with its own
+# duplicated() method, such as a data.table) go through R's method.
+repeated_rows <- function(x) {
+  classes <- class(x)
+  if (!has_method(classes[seq_len(match("data.frame", classes) - 1L)], "duplicated")) {
+    if (length(x) >= 2L) {
+      flags <- .Call(C_repeated_rows, x)
+      if (!is.null(flags)) return(flags)
+    } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
+      return(unname(is_repeated(x[[1L]])))
+    }
+  }
+  unname(duplicated(x) | duplicated(x, fromLast = TRUE))
 }

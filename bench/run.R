@@ -5,6 +5,8 @@
 #   Rscript bench/run.R --repeats  the repeated-value functions against peers
 #   Rscript bench/run.R --scans    the scans against anyNA(), side by side
 #   Rscript bench/run.R --int64    integer64 vectors against doubles (needs bit64)
+#   Rscript bench/run.R --rows     data frames by rows and a plain list against peers
+#   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #
 # Needs the bench package; vctrs, kit and collapse (>= 2.0, for
 # fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
@@ -132,6 +134,91 @@ bench_scans <- function(n = 1e7) {
   cat(sprintf("Scans, n = %g: medians side by side, and over anyNA() on the same vector\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
   invisible(tab)
+}
+
+# Flags of every repeated row (or element) against the peers, one
+# bench::mark() per input with memory: kelvo's median over each peer's.
+peer_flags <- function(x, data_frame = is.data.frame(x)) {
+  exprs <- list(kelvo = quote(is_repeated(x)))
+  if (has("collapse", "2.0.0") && (data_frame || !is.list(x)))
+    exprs$collapse <- quote(collapse::fduplicated(x, all = TRUE))
+  if (has("vctrs")) exprs$vctrs <- quote(vctrs::vec_duplicate_detect(x))
+  if (has("data.table") && data_frame) {
+    exprs$data.table <- quote({
+      d <- data.table::as.data.table(x)
+      duplicated(d) | duplicated(d, fromLast = TRUE)
+    })
+  }
+  exprs
+}
+
+compare_flags <- function(inputs, min_iterations = 3) {
+  rows <- list()
+  for (label in names(inputs)) {
+    x <- inputs[[label]]
+    exprs <- peer_flags(x)
+    m <- bench::mark(exprs = exprs, min_iterations = min_iterations, max_iterations = 20,
+                     filter_gc = FALSE, check = function(a, b) identical(unname(as.vector(a)), unname(as.vector(b))))
+    med <- setNames(as.numeric(m$median) * 1e3, names(exprs))
+    mem <- setNames(as.numeric(m$mem_alloc) / 2^20, names(exprs))
+    row <- data.frame(input = label, kelvo_ms = med[["kelvo"]], kelvo_mb = mem[["kelvo"]])
+    for (peer in setdiff(names(exprs), "kelvo")) {
+      row[[paste0("/", peer)]] <- med[["kelvo"]] / med[[peer]]
+      row[[paste0(peer, "_mb")]] <- mem[[peer]]
+    }
+    rows[[label]] <- row
+    rm(x); invisible(gc())
+  }
+  cols <- unique(unlist(lapply(rows, names)))
+  do.call(rbind, lapply(rows, function(r) { r[setdiff(cols, names(r))] <- NA; r[cols] }))
+}
+
+# Data frames by rows, and a plain list, as people ask of them.
+bench_rows <- function(n = 1e6) {
+  set.seed(18)
+  inputs <- list(
+    "3 columns: id (5e5), letter, 2-decimal double" =
+      data.frame(id = sample(5e5, n, TRUE), letter = sample(letters, n, TRUE), v = round(runif(n), 2)),
+    "2 integer columns of 1000 values" = data.frame(a = sample(1000, n, TRUE), b = sample(1000, n, TRUE)),
+    "1e5 rows x 20 integer columns of 4 values" =
+      as.data.frame(lapply(setNames(1:20, paste0("c", 1:20)), function(j) sample(4, 1e5, TRUE))),
+    "character key (2e5) + Date" = data.frame(key = sprintf("k%d", sample(2e5, n, TRUE)),
+                                              day = as.Date("2024-01-01") + sample(0:30, n, TRUE)),
+    "plain list of 2e5 numbers" = as.list(round(runif(2e5), 3)))
+  tab <- compare_flags(inputs)
+  cat(sprintf("Repeated rows, %g rows unless said (ratios: kelvo's median / the peer's; MB allocated)\n", n))
+  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  invisible(tab)
+}
+
+# The vectors of the size table from 1e3 to 1e8 elements.
+bench_sizes <- function(sizes = 10^(3:8)) {
+  rows <- list()
+  for (n in sizes) {
+    set.seed(19)
+    inputs <- list(
+      strings = paste0("k", sample.int(n, n, TRUE)),
+      doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
+      integers = sample(.Machine$integer.max, n, TRUE))
+    names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
+    if (n > 1e7) inputs <- inputs[-1]  # 1e8 strings take 7 GB to make
+    rows[[length(rows) + 1]] <- compare_flags(inputs, min_iterations = if (n <= 1e5) 20 else 3)
+    rm(inputs); invisible(gc())
+  }
+  tab <- do.call(rbind, rows)
+  cat("Repeated values by size (ratios: kelvo's median / the peer's; MB allocated)\n")
+  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  invisible(tab)
+}
+
+if ("--rows" %in% args) {
+  bench_rows()
+  quit(status = 0)
+}
+
+if ("--sizes" %in% args) {
+  bench_sizes()
+  quit(status = 0)
 }
 
 # integer64 (package bit64) against doubles of the same length and shape,

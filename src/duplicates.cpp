@@ -1,5 +1,7 @@
 #include "kelvo.h"
 
+#include <Rversion.h>
+
 #include <cmath>
 
 #if defined(__linux__)
@@ -178,12 +180,18 @@ void grow(hash_table<Key, Pos>& t, R_xlen_t seen, R_xlen_t n) {
 
 template <int RTYPE> using key_t = decltype(key_of(elt_t<RTYPE>()));
 
+// Keys are the values themselves: equal keys, equal values.
+struct keys_decide {
+  bool operator()(R_xlen_t, R_xlen_t) const { return true; }
+};
+
 // One pass: an element whose key is already in the table is repeated, and so
 // is the first occurrence of its value, flagged when the second one shows up.
-// Slots are fetched a few elements ahead, so that the cache misses of the
-// table overlap.
-template <int RTYPE, class Pos>
-void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>& t) {
+// Where a key is only a hash of the value (a data frame's row), same(j, i)
+// also says whether elements j and i (0-based) are equal. Slots are fetched
+// a few elements ahead, so that the cache misses of the table overlap.
+template <int RTYPE, class Pos, class Same = keys_decide>
+void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>& t, Same same = {}) {
   using T = elt_t<RTYPE>;
   constexpr R_xlen_t ahead = 32;
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
@@ -201,7 +209,7 @@ void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>&
           if (++t.used > t.limit) grow(t, start + i + 1, n);
           break;
         }
-        if (t.key_at(e) == k) {
+        if (t.key_at(e) == k && same((e.pos > 0 ? e.pos : -e.pos) - 1, start + i)) {
           f[i] = 1;
           if (e.pos > 0) {
             flags[e.pos - 1] = 1;
@@ -223,22 +231,13 @@ void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>&
 // element is in the "bytes" encoding (R compares those by bytes) and every
 // element that is not ASCII carries one and the same mark (UTF-8, Latin-1 or
 // none): ASCII text is never marked, and R compares a Latin-1 "\u00e9" and a
-// UTF-8 one, two objects, as equal. The distinct strings, one slot each, are
-// checked after the pass; false means the address was not R's equality here.
-template <class Pos, class Ok>
-bool every_distinct_string(const hash_table<std::uintptr_t, Pos>& t, Ok ok) {
-  for (std::uint64_t s = 0; s <= t.mask; ++s) {
-    if (t.slots[s].pos == 0) continue;
-    SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
-    if (str != NA_STRING && !ok(str, Rf_getCharCE(str))) return false;
-  }
-  return true;
-}
-
-template <class Pos>
-bool address_is_equality(const hash_table<std::uintptr_t, Pos>& t) {
+// UTF-8 one, two objects, as equal. every_string(ok) calls ok(string, its
+// encoding mark) for each string concerned but NA, until ok returns false,
+// and returns false then; false here means the address is not R's equality.
+template <class EveryString>
+bool address_is_equality(EveryString every_string) {
   bool utf8 = false, latin1 = false, native = false;
-  const bool no_bytes = every_distinct_string(t, [&](SEXP, cetype_t ce) {
+  const bool no_bytes = every_string([&](SEXP, cetype_t ce) {
     switch (ce) {
     case CE_UTF8: utf8 = true; return true;
     case CE_LATIN1: latin1 = true; return true;
@@ -249,7 +248,7 @@ bool address_is_equality(const hash_table<std::uintptr_t, Pos>& t) {
   if (!no_bytes || (utf8 && latin1)) return false;
   if (!native || !(utf8 || latin1)) return true;
   // Marked and unmarked strings together: the unmarked ones must be ASCII.
-  return every_distinct_string(t, [](SEXP str, cetype_t ce) {
+  return every_string([](SEXP str, cetype_t ce) {
     if (ce == CE_UTF8 || ce == CE_LATIN1) return true;
     const unsigned char* c = reinterpret_cast<const unsigned char*>(R_CHAR(str));
     for (int k = 0, len = LENGTH(str); k < len; ++k)
@@ -258,15 +257,27 @@ bool address_is_equality(const hash_table<std::uintptr_t, Pos>& t) {
   });
 }
 
-template <int RTYPE, class Pos>
-bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags) {
+template <int RTYPE, class Pos, class Same = keys_decide>
+bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags, Same same = {}) {
   hash_table<key_t<RTYPE>, Pos> t{};
   PROTECT_WITH_INDEX(R_NilValue, &t.where);
   const int start = bits_for(static_cast<double>(n));
-  allocate_slots(t, start < 10 ? start : 10);  // and grows with the distinct values
-  flag_by_hash<RTYPE>(x, n, flags, t);
+  // A table of values starts small and grows with the distinct values; one
+  // of row hashes is made once for n, which spares the moves.
+  allocate_slots(t, start < 10 || !std::is_same_v<Same, keys_decide> ? start : 10);
+  flag_by_hash<RTYPE>(x, n, flags, t, same);
   bool exact = true;
-  if constexpr (RTYPE == STRSXP) exact = address_is_equality(t);
+  if constexpr (RTYPE == STRSXP) {
+    // The distinct strings, one slot each, are checked after the pass.
+    exact = address_is_equality([&](auto ok) {
+      for (std::uint64_t s = 0; s <= t.mask; ++s) {
+        if (t.slots[s].pos == 0) continue;
+        SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
+        if (str != NA_STRING && !ok(str, Rf_getCharCE(str))) return false;
+      }
+      return true;
+    });
+  }
   UNPROTECT(1);
   return exact;
 }
@@ -362,6 +373,186 @@ bool own_flags(SEXP x, R_xlen_t n, int* flags) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Rows of data frames and elements of plain lists, compared as R compares
+// them: rows by R's duplicated() method for data frames, element by element
+// along the row with identical(), each column under the equality of its type
+// (the keys above); list elements with identical() as well, by type, length
+// and values. Each row or element gets a 32-bit hash, and those with equal
+// hashes are compared in full. A column (or element) is read through its
+// data pointer, or an element at a time when it has none (lazy ALTREP).
+
+struct column {
+  int kind;  // LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP or RAWSXP
+  SEXP x;
+  const void* data;
+};
+
+inline std::uint32_t key_of(Rbyte v) { return v; }
+
+// The key of an element of a row. R compares rows with identical(), which
+// takes complex numbers part by part, each part under the double rules; a
+// complex vector's duplicated() takes a number with an NA part for NA,
+// whatever the other part. Every other type is keyed as in a vector.
+template <class T> inline auto row_key(T v) { return key_of(v); }
+inline complex_key row_key(Rcomplex v) { return {double_key(v.r), double_key(v.i)}; }
+
+template <int RTYPE>
+inline auto key_at(const column& c, R_xlen_t i) {
+  elt_t<RTYPE> v;
+  if (c.data != nullptr) v = static_cast<const elt_t<RTYPE>*>(c.data)[i];
+  else rvec<RTYPE>::region(c.x, i, 1, &v);
+  return row_key(v);
+}
+
+// Calls f(kind), the column's kind as a compile-time constant.
+template <int RTYPE> using kind_t = std::integral_constant<int, RTYPE>;
+
+template <class F>
+inline bool with_kind(int kind, F&& f) {
+  switch (kind) {
+  case LGLSXP: return f(kind_t<LGLSXP>());
+  case INTSXP: return f(kind_t<INTSXP>());
+  case REALSXP: return f(kind_t<REALSXP>());
+  case INT64SXP: return f(kind_t<INT64SXP>());
+  case CPLXSXP: return f(kind_t<CPLXSXP>());
+  case STRSXP: return f(kind_t<STRSXP>());
+  default: return f(kind_t<RAWSXP>());
+  }
+}
+
+// A 32-bit hash with the key of v folded in.
+template <class T>
+inline std::uint32_t fold(std::uint32_t h, T v) {
+  return (h ^ static_cast<std::uint32_t>(hash_of(row_key(v)) >> 32)) * 0x9E3779B1u;
+}
+
+// Folds each element's key into its row's hash, a column at a time.
+template <int RTYPE>
+void hash_column(SEXP x, R_xlen_t n, std::uint32_t* h) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    std::uint32_t* r = h + start;
+    for (R_xlen_t i = 0; i < len; ++i) r[i] = fold(r[i], p[i]);
+    return true;
+  });
+}
+
+// Folds the keys of all the elements of x, in order, into h.
+template <int RTYPE>
+std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) h = fold(h, p[i]);
+    return true;
+  });
+  return h;
+}
+
+// Whether the strings of every string vector that each(f) hands to f can be
+// keyed by their addresses (address_is_equality()), read in order, a little
+// ahead; runs of one string are looked at once.
+template <class Each>
+bool strings_keyed_by_address(Each each) {
+  return address_is_equality([&](auto ok) {
+    constexpr R_xlen_t ahead = 16;
+    return each([&](SEXP x) {
+      return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i) {
+          if (i + ahead < len) prefetch(p[i + ahead]);
+          if (p[i] == NA_STRING || (i > 0 && p[i] == p[i - 1])) continue;
+          if (!ok(p[i], Rf_getCharCE(p[i]))) return false;
+        }
+        return true;
+      });
+    });
+  });
+}
+
+// Flags the items (rows, list elements) whose 32-bit hashes, an integer
+// vector of n, are equal and which same(a, b) finds equal.
+template <class Same>
+void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same) {
+  hashed_flags_with<INTSXP, int>(hashes, n, flags, same);
+}
+
+// The kind a column is keyed by, or 0 when its rows cannot be compared here:
+// a list, a matrix or data frame column, another type, or strings whose
+// addresses are not R's equality. A factor is compared by its codes, as R's
+// method compares it; an integer64 by its 64 bits.
+int column_kind(SEXP c, R_xlen_t n) {
+  if (Rf_xlength(c) != n || Rf_getAttrib(c, R_DimSymbol) != R_NilValue) return 0;
+  switch (TYPEOF(c)) {
+  case LGLSXP: case INTSXP: case CPLXSXP: case RAWSXP: return TYPEOF(c);
+  case REALSXP: return is_integer64(c) ? INT64SXP : REALSXP;
+  case STRSXP: return strings_keyed_by_address([&](auto f) { return f(c); }) ? STRSXP : 0;
+  default: return 0;
+  }
+}
+
+
+inline bool has_attributes(SEXP e) {
+#if defined(R_VERSION) && R_VERSION >= R_Version(4, 5, 0)
+  return ANY_ATTRIB(e);
+#else
+  return ATTRIB(e) != R_NilValue;
+#endif
+}
+
+// Flags the elements of a plain list that are identical() to another
+// element, when every element is NULL or an atomic vector without
+// attributes; false (nothing decided) otherwise, for R's duplicated().
+bool list_flags(SEXP x, R_xlen_t n, int* flags) {
+  if (n > int_max) return false;
+  bool strings = false;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP e = VECTOR_ELT(x, i);
+    switch (TYPEOF(e)) {
+    case NILSXP: break;
+    case STRSXP: strings = true; [[fallthrough]];
+    case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP:
+      if (has_attributes(e)) return false;
+      break;
+    default: return false;
+    }
+  }
+  if (strings && !strings_keyed_by_address([&](auto f) {
+        for (R_xlen_t i = 0; i < n; ++i) {
+          SEXP e = VECTOR_ELT(x, i);
+          if (TYPEOF(e) == STRSXP && !f(e)) return false;
+        }
+        return true;
+      }))
+    return false;
+  // Type and length start each hash, the values follow.
+  SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
+  std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    SEXP e = VECTOR_ELT(x, i);
+    const R_xlen_t len = Rf_xlength(e);
+    h[i] = static_cast<std::uint32_t>(hash_of(static_cast<std::uint64_t>(TYPEOF(e)) << 48 ^ len) >> 32);
+    if (TYPEOF(e) != NILSXP)
+      with_kind(TYPEOF(e), [&](auto kind) {
+        h[i] = hash_values<decltype(kind)::value>(e, len, h[i]);
+        return true;
+      });
+  }
+  auto same_element = [&](R_xlen_t a, R_xlen_t b) {
+    SEXP ea = VECTOR_ELT(x, a), eb = VECTOR_ELT(x, b);
+    const R_xlen_t len = Rf_xlength(ea);
+    if (TYPEOF(ea) != TYPEOF(eb) || len != Rf_xlength(eb)) return false;
+    if (TYPEOF(ea) == NILSXP) return true;
+    return with_kind(TYPEOF(ea), [&](auto kind) {
+      constexpr int RTYPE = decltype(kind)::value;
+      const column ca{RTYPE, ea, DATAPTR_OR_NULL(ea)}, cb{RTYPE, eb, DATAPTR_OR_NULL(eb)};
+      for (R_xlen_t k = 0; k < len; ++k)
+        if (!(key_at<RTYPE>(ca, k) == key_at<RTYPE>(cb, k))) return false;
+      return true;
+    });
+  };
+  flag_by_hashes(hashes, n, flags, same_element);
+  UNPROTECT(1);
+  return true;
+}
+
 // R's answer through its own duplicate detection, run forward and from the
 // last element: lists, expression vectors, strings whose addresses are not
 // R's equality. Returns the forward flags, protected, with the backward
@@ -383,6 +574,12 @@ SEXP repeated_flags(SEXP x, R_xlen_t n) {
   case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
     if (own_flags(x, n, LOGICAL(flags))) return flags;
+    UNPROTECT(1);
+    break;
+  }
+  case VECSXP: {
+    SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
+    if (list_flags(x, n, LOGICAL(flags))) return flags;
     UNPROTECT(1);
     break;
   }
@@ -441,7 +638,99 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
   return result;
 }
 
+// Rows of logical, integer (factor) and raw columns whose ranges multiply to
+// less than 2^31 get an exact key each instead of a hash: the row's values
+// as digits of a mixed radix, NA the digit 0 of its column. Equal keys are
+// then equal rows, as for a vector, and narrow keys are counted rather than
+// hashed. False when some column is of another type or the ranges are too
+// wide.
+bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
+  int* lows = reinterpret_cast<int*>(R_alloc(ncol, sizeof(int)));
+  std::int64_t* strides = reinterpret_cast<std::int64_t*>(R_alloc(ncol, sizeof(std::int64_t)));
+  std::int64_t stride = 1;
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    int lo = 0, hi = 255;
+    if (cols[j].kind == LGLSXP || cols[j].kind == INTSXP) {
+      lo = 2147483647, hi = -2147483647;
+      for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i) {
+          if (p[i] == NA_INTEGER) continue;
+          lo = p[i] < lo ? p[i] : lo;
+          hi = p[i] > hi ? p[i] : hi;
+        }
+        return true;
+      });
+      if (lo > hi) lo = hi = 0;  // only NA
+    } else if (cols[j].kind != RAWSXP) {
+      return false;
+    }
+    lows[j] = lo;
+    strides[j] = stride;
+    stride *= std::int64_t(hi) - lo + 2;
+    if (stride > int_max) return false;
+  }
+  std::memset(keys, 0, n * sizeof *keys);
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    const std::int64_t lo = lows[j], st = strides[j];
+    if (cols[j].kind == RAWSXP) {
+      for_blocks<RAWSXP>(cols[j].x, n, [&](const Rbyte* p, R_xlen_t start, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i) keys[start + i] += static_cast<int>((p[i] + 1) * st);
+        return true;
+      });
+    } else {
+      for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i)
+          keys[start + i] += p[i] == NA_INTEGER ? 0 : static_cast<int>((p[i] - lo + 1) * st);
+        return true;
+      });
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+// Flags every row of a data frame (a list of at least two columns of equal
+// length) that equals another row, or NULL when some column is not one whose
+// rows can be compared here, for R's duplicated() method to answer. Beyond
+// the flags it keeps one 32-bit hash per row and the table.
+extern "C" SEXP C_repeated_rows(SEXP x) {
+  const R_xlen_t ncol = Rf_xlength(x);
+  if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
+  const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
+  if (n > int_max) return R_NilValue;
+  column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    SEXP c = VECTOR_ELT(x, j);
+    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c)};
+    if (cols[j].kind == 0) return R_NilValue;
+  }
+  SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
+  SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
+  if (n > 0 && exact_row_keys(cols, ncol, n, INTEGER(hashes))) {
+    if (!counted_flags<INTSXP>(hashes, n, LOGICAL(flags))) hashed_flags<INTSXP>(hashes, n, LOGICAL(flags));
+  } else if (n > 0) {
+    std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+    std::memset(h, 0, n * sizeof *h);
+    for (R_xlen_t j = 0; j < ncol; ++j)
+      with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+    // Rows with equal hashes are compared column by column.
+    auto same_row = [&](R_xlen_t a, R_xlen_t b) {
+      for (R_xlen_t j = 0; j < ncol; ++j) {
+        const column& c = cols[j];
+        if (!with_kind(c.kind, [&](auto kind) {
+              constexpr int RTYPE = decltype(kind)::value;
+              return key_at<RTYPE>(c, a) == key_at<RTYPE>(c, b);
+            }))
+          return false;
+      }
+      return true;
+    };
+    flag_by_hashes(hashes, n, LOGICAL(flags), same_row);
+  }
+  UNPROTECT(2);
+  return flags;
+}
 
 extern "C" SEXP C_repeated(SEXP x) {
   R_xlen_t n = Rf_xlength(x);

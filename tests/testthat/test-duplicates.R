@@ -99,13 +99,14 @@ nan_payloads <- function() {
     bits(0x7FF80000L, 1954L), bits(0x7FF12345L, 0L), 0 / 0, Inf - Inf, log(-1), 0, -0)
 }
 
-test_that("repeated values agree with duplicated() in both directions on awkward inputs of every type", {
-  set.seed(11)
+# Generators of awkward vectors of every type, n elements each, from small
+# pools, so that values repeat.
+awkward_generators <- function() {
   specials <- nan_payloads()
   words <- c("\u00e9t\u00e9", "caf\u00e9", "a", "NA", "")
   bytes <- function(s) { Encoding(s) <- "bytes"; s }
   native <- function(s) { Encoding(s) <- "unknown"; s }
-  gen <- list(
+  list(
     double = function(n) sample(c(specials, -2:2, Inf, -Inf, 2^53, 2^53 + 2), n, TRUE),
     double_wide = function(n) sample(c(specials, runif(50)), n, TRUE),
     complex = function(n) complex(real = sample(c(NA, NaN, 0, -0, 1), n, TRUE),
@@ -122,7 +123,13 @@ test_that("repeated values agree with duplicated() in both directions on awkward
     native = function(n) sample(c(native(words), "b", NA), n, TRUE),
     with_bytes = function(n) sample(c(words, bytes(c("caf\xe9", "\xe9t\xe9")), NA), n, TRUE),
     list = function(n) sample(list(1, 1L, "a", NULL, c(1, NA), NA), n, TRUE),
-    factor = function(n) factor(sample(c("a", "b", NA), n, TRUE)))
+    factor = function(n) factor(sample(c("a", "b", NA), n, TRUE), levels = c("a", "b", "unused")),
+    date = function(n) as.Date("2024-01-01") + sample(c(NA, 0:2), n, TRUE))
+}
+
+test_that("repeated values agree with duplicated() in both directions on awkward inputs of every type", {
+  set.seed(11)
+  gen <- awkward_generators()
   inputs <- list()
   for (kind in names(gen)) for (n in c(0:3, 5, 12, 40)) for (rep in 1:8) {
     x <- gen[[kind]](n)
@@ -172,4 +179,111 @@ test_that("data frames are taken by rows and classed values keep their class", {
   expect_identical(repeats(d), d[c(1, 3)])
   expect_identical(repeats(factor(c("a", "b"))), factor(character(), levels = c("a", "b")))
   expect_identical(is_repeated(list(1, "a", 1)), c(TRUE, FALSE, TRUE))  # a plain list by elements
+})
+
+test_that("data frame rows are repeated exactly where duplicated() says, for every column type", {
+  set.seed(14)
+  gen <- awkward_generators()
+  atomic <- setdiff(names(gen), "list")
+  rows_flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+  frame <- function(cols) list2DF(setNames(cols, paste0("c", seq_along(cols))))
+  inputs <- list()
+  for (k in 1:400) {
+    n <- sample(c(0:3, 5, 12, 40, 200), 1)
+    kinds <- sample(atomic, sample(2:3, 1), replace = TRUE)
+    inputs[[k]] <- frame(lapply(kinds, function(kind) gen[[kind]](n)))
+  }
+  # Every kind alone, paired with each other kind, and with itself.
+  for (a in atomic) for (b in c(NA, atomic)) {
+    cols <- list(gen[[a]](30))
+    if (!is.na(b)) cols[[2]] <- gen[[b]](30)
+    inputs[[length(inputs) + 1]] <- frame(cols)
+  }
+  n <- 20
+  shapes <- list(
+    zero_columns = data.frame(row.names = 1:3),
+    zero_rows = data.frame(a = integer(), b = character()),
+    one_row = data.frame(a = 1, b = "x"),
+    row_names = data.frame(a = c(1, 2, 1), b = c("x", "y", "x"), row.names = c("r", "s", "t")),
+    list_column = frame(list(gen$integer_narrow(n), I(gen$list(n)))),
+    matrix_column = {
+      d <- frame(list(gen$integer_narrow(n)))
+      d$m <- matrix(sample(0:1, 2 * n, TRUE), n)
+      d
+    },
+    frame_column = {
+      d <- frame(list(gen$logical(n)))
+      d$f <- data.frame(u = gen$logical(n), v = gen$integer_narrow(n))
+      d
+    },
+    one_matrix_column = {
+      d <- data.frame(row.names = seq_len(6))
+      d$m <- matrix(c(1, 2, 1, 3, 4, 3), 6, 2)
+      d
+    },
+    one_list_column = frame(list(I(gen$list(n)))),
+    compact_column = frame(list(rep_len(1:3, 10), 1:10 %% 2L)),
+    lazy_column = frame(list(region_only(rep_len(c(1.5, NA, NaN), 3000)),
+                             region_only(rep_len(c("a", "b"), 3000)))),
+    # distinct rows first: the table grows several times
+    growing = frame(list(rep(1:3e4, 2), rep(c(0.5, 1.5), each = 3e4))),
+    many_columns = frame(lapply(1:20, function(j) sample(0:3, 5e3, TRUE))))
+  if (requireNamespace("tibble", quietly = TRUE)) shapes$tibble <- tibble::as_tibble(inputs[[1]])
+  inputs <- c(inputs, shapes)
+  expect_agrees(inputs, is_repeated, rows_flags)
+  expect_agrees(inputs, which_repeated, function(x) which(rows_flags(x)))
+  expect_agrees(inputs, repeats, function(x) x[rows_flags(x), , drop = FALSE])
+})
+
+test_that("data frames with a duplicated() method of their own go through it", {
+  registerS3method("duplicated", "kelvo_frame", function(x, incomparables = FALSE, ...) {
+    duplicated(x$k, ...)
+  })
+  d <- structure(data.frame(k = c(1, 2, 1), v = c("x", "y", "z")), class = c("kelvo_frame", "data.frame"))
+  expect_identical(is_repeated(d), c(TRUE, FALSE, TRUE))
+})
+
+test_that("integer64 columns are compared by their 64 bits", {
+  skip_if_not_installed("bit64")
+  # R's own method compares integer64 values as the doubles their bits
+  # spell: every negative number is a NaN there, and NA is -0, equal to 0.
+  k <- bit64::as.integer64(c("-1", "-2", NA, "0", "-1", "9007199254740993", "9007199254740992"))
+  d <- data.frame(k = k, v = 1)
+  expect_identical(is_repeated(d), c(TRUE, FALSE, FALSE, FALSE, TRUE, FALSE, FALSE))
+  set.seed(15)
+  pool <- bit64::as.integer64(c("-1", "-2", NA, "0", "9007199254740993", "9007199254740992"))
+  inputs <- replicate(50, simplify = FALSE, {
+    n <- sample(0:30, 1)
+    data.frame(k = sample(pool, n, TRUE), v = sample(c(NA, 0, -0), n, TRUE))
+  })
+  by_text <- function(x) {
+    x$k <- as.character(x$k)
+    unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+  }
+  expect_agrees(inputs, is_repeated, by_text)
+})
+
+test_that("plain lists are compared element by element as identical() compares them", {
+  set.seed(16)
+  specials <- nan_payloads()
+  words <- c("\u00e9t\u00e9", "a", "NA")
+  pool <- list(NULL, 1, 1L, TRUE, "a", NA, NA_real_, NaN, 0, -0, c(1, NA), c(NA, 1), 1:2, c(1, 2),
+               complex(real = NA, imaginary = 0), complex(real = NA, imaginary = 1),
+               complex(real = -0, imaginary = NaN), as.raw(1), raw(), character(), integer(),
+               words, latin1(words), c(a = 1), factor("a"), list(1), sum, NA_character_, "NA")
+  plain <- Filter(function(e) is.null(e) || (is.atomic(e) && is.null(attributes(e))), pool)
+  inputs <- c(
+    replicate(200, simplify = FALSE, sample(plain, sample(0:12, 1), TRUE)),
+    replicate(100, simplify = FALSE, sample(pool, sample(0:12, 1), TRUE)),
+    list(as.list(specials), lapply(specials, function(v) complex(real = v, imaginary = v)),
+         list(1:3, c(1L, 2L, 3L), seq(1, 3), 1:3 + 0),  # compact sequences among them
+         # distinct first: the table grows several times
+         as.list(rep(seq(0.5, 2e4), 2)), lapply(1:3e3, function(i) c(i %% 7, i %% 5))))
+  flags <- function(x) {
+    f <- duplicated(x) | duplicated(x, fromLast = TRUE)
+    names(f) <- names(x)
+    if (length(x)) f else logical()
+  }
+  expect_agrees(inputs, is_repeated, flags)
+  expect_agrees(inputs, repeats, base_repeats)
 })
