@@ -10,9 +10,11 @@
 #' integers, its `NA` passed over.
 #'
 #' Input that is not logical, integer or double is searched through
-#' `as.double()`: factors by their codes, and strings by the numbers they
-#' spell, not alphabetically. A string that spells no number becomes `NA`
-#' (with R's coercion warning) and never counts; for the alphabetical
+#' `as.double()`: factors by their codes, `POSIXlt` times by the times they
+#' stand for, and strings by the numbers they spell, not alphabetically. A
+#' data frame is refused, as `as.double()` refuses it. A string that spells
+#' no number becomes `NA` (with R's coercion warning) and never counts; for
+#' the alphabetical
 #' extreme of strings, use `which(x == max(x, na.rm = TRUE))`.
 #'
 #' @param x A vector.
@@ -26,11 +28,11 @@
 #' which_min_all(c(NA, 2L, 2L))
 #' which_max_all(c(NaN, NA))           # nothing to compare
 #' which_max_all(c("10", "9", "10"))   # numbers spelled as strings
-which_max_all <- function(x) .Call(C_which_all_min_max, x, TRUE)
+which_max_all <- function(x) .Call(C_which_all_min_max, searched(x), TRUE)
 
 #' @rdname which_max_all
 #' @export
-which_min_all <- function(x) .Call(C_which_all_min_max, x, FALSE)
+which_min_all <- function(x) .Call(C_which_all_min_max, searched(x), FALSE)
 
 #' Last position of the maximum or minimum
 #'
@@ -56,8 +58,18 @@ which_min_all <- function(x) .Call(C_which_all_min_max, x, FALSE)
 #' which_min_last(c(TRUE, TRUE, NA))
 #' w <- which_max_last(c(NA, NA))
 #' if (length(w) == 0) "all missing"
-which_max_last <- function(x) .Call(C_which_last_min_max, x, TRUE)
+which_max_last <- function(x) .Call(C_which_last_min_max, searched(x), TRUE)
 
 #' @rdname which_max_last
 #' @export
-which_min_last <- function(x) .Call(C_which_last_min_max, x, FALSE)
+which_min_last <- function(x) .Call(C_which_last_min_max, searched(x), FALSE)
+
+# A list with a class (a POSIXlt time, say) is searched as its as.double()
+# method gives it, named as it is; anything else goes to the compiled code
+# as it is, which coerces what is not logical, integer or double.
+searched <- function(x) {
+  if (!is_classed_list(x)) return(x)
+  v <- as.double(x)
+  names(v) <- names(x)
+  v
+}

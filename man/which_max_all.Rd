@@ -29,9 +29,11 @@ equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one. An
 integers, its \code{NA} passed over.
 
 Input that is not logical, integer or double is searched through
-\code{as.double()}: factors by their codes, and strings by the numbers they
-spell, not alphabetically. A string that spells no number becomes \code{NA}
-(with R's coercion warning) and never counts; for the alphabetical
+\code{as.double()}: factors by their codes, \code{POSIXlt} times by the times they
+stand for, and strings by the numbers they spell, not alphabetically. A
+data frame is refused, as \code{as.double()} refuses it. A string that spells
+no number becomes \code{NA} (with R's coercion warning) and never counts; for
+the alphabetical
 extreme of strings, use \code{which(x == max(x, na.rm = TRUE))}.
 }
 \examples{

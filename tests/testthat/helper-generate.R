@@ -205,3 +205,23 @@ region_disagreements <- function(inputs) {
   }
   out
 }
+
+# Vectors R knows to be sorted (sort() marks its result, 1:n is compact),
+# at the boundaries of the paths that the mark opens: a first value of 0
+# (the value a walk starts from before it has read anything), every value
+# equal, both zeros, one and two elements, increasing and decreasing, and
+# one long run. Each comes with a copy that carries no mark, for the answer
+# of the ordinary path.
+sorted_fixtures <- function() {
+  values <- list(c(0, 0, 1), c(0, 1, 2), c(0, 1, 1), 0, c(0, 0), c(7, 7, 7, 7), c(-0, 0, 1),
+                 c(-0, -0), c(-1, 0, 0), c(2, 3, 3, 3, 4), c(1, 1, 2, 3, 3), rep(5, 3000))
+  sorted <- list()
+  for (v in values) {
+    for (decreasing in c(FALSE, TRUE)) {
+      sorted[[length(sorted) + 1]] <- sort(v, decreasing = decreasing)
+      if (all(v == round(v))) sorted[[length(sorted) + 1]] <- sort(as.integer(v), decreasing = decreasing)
+    }
+  }
+  sorted <- c(sorted, list(0:5, 5:0, 0:0, -2:0))
+  list(sorted = sorted, plain = lapply(sorted, function(x) x[seq_along(x)]))
+}

@@ -96,7 +96,7 @@ test_that("flags, positions and elements agree with duplicated() on generated ve
 nan_payloads <- function() {
   bits <- function(hi, lo) readBin(writeBin(c(lo, hi), raw()), "double")
   c(NA, NaN, -NaN, bits(0x7FF00000L, 1954L), bits(-1048576L, 1954L), bits(0x7FF00000L, 7L),
-    bits(0x7FF80000L, 1954L), bits(0x7FF12345L, 0L), 0 / 0, Inf - Inf, log(-1), 0, -0)
+    bits(0x7FF80000L, 1954L), bits(0x7FF12345L, 0L), 0 / 0, Inf - Inf, suppressWarnings(log(-1)), 0, -0)
 }
 
 # Generators of awkward vectors of every type, n elements each, from small
@@ -121,6 +121,8 @@ awkward_generators <- function() {
     mixed_marks = function(n) sample(c(words, latin1(words), NA), n, TRUE),
     native_and_utf8 = function(n) sample(c(words, native(words[1:2]), "NA", NA), n, TRUE),
     native = function(n) sample(c(native(words), "b", NA), n, TRUE),
+    native_and_latin1 = function(n) sample(c(native(words[1:2]), latin1(words), "a", NA), n, TRUE),
+    every_mark = function(n) sample(c(words, latin1(words), native(words), bytes("caf\xe9"), NA), n, TRUE),
     with_bytes = function(n) sample(c(words, bytes(c("caf\xe9", "\xe9t\xe9")), NA), n, TRUE),
     list = function(n) sample(list(1, 1L, "a", NULL, c(1, NA), NA), n, TRUE),
     factor = function(n) factor(sample(c("a", "b", NA), n, TRUE), levels = c("a", "b", "unused")),
@@ -286,4 +288,12 @@ test_that("plain lists are compared element by element as identical() compares t
   }
   expect_agrees(inputs, is_repeated, flags)
   expect_agrees(inputs, repeats, base_repeats)
+})
+
+test_that("vectors known to be sorted repeat as their unmarked copies do, at every boundary", {
+  f <- sorted_fixtures()
+  for (fn in list(is_repeated, which_repeated, repeats)) {
+    expect_identical(lapply(f$sorted, fn), lapply(f$plain, fn))
+  }
+  expect_agrees(f$plain, is_repeated, function(x) duplicated(x) | duplicated(x, fromLast = TRUE))
 })

@@ -120,3 +120,11 @@ test_that("vectors that R knows to be sorted give the same answers", {
   expect_identical(which_max_all(sort(c(b = 2, a = 1, c = 2))), c(b = 2L, c = 3L))
 })
 
+
+test_that("vectors known to be sorted give their extremes as their unmarked copies do, at every boundary", {
+  f <- sorted_fixtures()
+  for (fn in list(which_max_all, which_min_all, which_max_last, which_min_last)) {
+    expect_identical(lapply(f$sorted, fn), lapply(f$plain, fn))
+  }
+  expect_extremes_agree(f$plain)
+})

@@ -162,3 +162,32 @@ test_that("the whole-number tests agree with base R at the tolerance boundaries 
     expect_identical(is_whole(x, tol), expected, label = sprintf("is_whole(<%d>, %s)", length(x), tol))
   }
 })
+
+test_that("tolerances hold at their exact boundary, one ulp either side, for doubles and each complex part", {
+  ulp <- function(v) 2^(floor(log2(abs(v))) - 52)
+  cases <- list()
+  for (t in c(0, 2^-20, 0.25, 0.5)) for (k in c(0, 3, -7, 2^40)) {
+    at <- k + t
+    for (v in unique(c(at - ulp(at), at, at + ulp(at)))) cases[[length(cases) + 1]] <- list(v = v, t = t)
+  }
+  base_whole <- function(v, t) abs(v - round(v)) < t
+  for (case in cases) {
+    v <- case$v; t <- case$t
+    expected <- base_whole(v, t)
+    label <- sprintf("%.17g with tol %g", v, t)
+    # Alone, and inside vectors longer than one run of the fast scans, in
+    # the middle and at the end, among numbers that are whole.
+    for (n in c(1, 300, 513)) for (at in unique(c(1, (n + 1) %/% 2, n))) {
+      x <- rep(1, n)
+      x[at] <- v
+      z <- complex(real = x, imaginary = 2)
+      w <- complex(real = 2, imaginary = x)
+      expect_identical(is_whole(x, t), expected, label = label)
+      expect_identical(is_whole(z, t), expected, label = paste(label, "(real part)"))
+      expect_identical(is_whole(w, t), expected, label = paste(label, "(imaginary part)"))
+      expect_identical(is_wholenumber(x, t)[at], expected, label = label)
+      expect_identical(is_wholenumber(z, t)[at], expected, label = paste(label, "(real part)"))
+      expect_identical(is_wholenumber(w, t)[at], expected, label = paste(label, "(imaginary part)"))
+    }
+  }
+})

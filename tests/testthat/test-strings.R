@@ -174,3 +174,57 @@ test_that("NA is never trimmed, even by an affix its two letters would match", {
   expect_identical(rm_prefix(c(NA, "Nx"), "N"), c(NA, "x"))
   expect_identical(rm_suffix(c(NA, "xA"), "A"), c(NA, "x"))
 })
+
+test_that("blank is exactly tab, line feed, carriage return and space: every byte, and some spaces that are not", {
+  # Every one-byte string, alone, after a space and before a tab; marked
+  # "bytes" so that no byte needs to be valid text.
+  one_byte <- vapply(1:255, function(b) rawToChar(as.raw(b)), "")
+  Encoding(one_byte) <- "bytes"
+  blank_byte <- 1:255 %in% c(9, 10, 13, 32)
+  for (wrap in list(function(s) s, function(s) paste0(" ", s), function(s) paste0(s, "\t"))) {
+    strings <- wrap(one_byte)
+    expect_identical(vapply(strings, first_blank, 0L, USE.NAMES = FALSE), as.integer(blank_byte))
+  }
+  # Many strings in one vector: the scan reads them ahead of the test.
+  expect_identical(first_blank(c(one_byte[!blank_byte], "\r\n")), as.integer(sum(!blank_byte) + 1))
+  spaces <- c("\u00a0", "\u2003", "\u3000", "\u200b", "\u0085", " \u00a0", latin1("\u00a0"), "\v", "\f")
+  expect_identical(vapply(spaces, first_blank, 0L, USE.NAMES = FALSE), integer(length(spaces)))
+})
+
+test_that("the string functions agree with base R on every pair of encodings, in UTF-8 and in C", {
+  skip_if_not(l10n_info()$`UTF-8`, "the session's locale is not UTF-8")
+  words <- c("\u00e9t\u00e9", "k\u00e9", "\u00e9k", "k", "")
+  bytes <- function(s) { Encoding(s) <- "bytes"; s }
+  native <- function(s) { Encoding(s) <- "unknown"; s }
+  kinds <- list(ascii = c("k", "ka", "ak", "", " ", "a k"), utf8 = words, latin1 = latin1(words),
+                bytes = bytes(c("k\xe9", "\xe9k", "k")), native = native(words))
+  pairs <- combn(names(kinds), 2, simplify = FALSE)
+  set.seed(21)
+  inputs <- lapply(pairs, function(p) c(sample(c(kinds[[p[1]]], kinds[[p[2]]], NA), 40, TRUE)))
+  # Base R compares text; the bytes of "bytes" strings are compared as they
+  # stand, which is what the trims refuse to translate.
+  trims_take <- function(x) !any(Encoding(x) == "bytes" & !is.na(x) & grepl("[^ -~]", x, useBytes = TRUE))
+  oracle_trim <- function(x, prefix) {
+    u <- enc2utf8(x)
+    hit <- !is.na(u) & if (prefix) startsWith(u, "k") else endsWith(u, "k")
+    u[hit] <- if (prefix) substring(u[hit], 2) else substring(u[hit], 1, nchar(u[hit]) - 1)
+    u
+  }
+  for (locale in c("C", "")) {
+    old <- Sys.getlocale("LC_CTYPE")
+    if (locale == "C") Sys.setlocale("LC_CTYPE", "C")
+    for (k in seq_along(inputs)) {
+      x <- inputs[[k]]
+      label <- paste(c(pairs[[k]], if (locale == "C") "in C"), collapse = " + ")
+      expect_identical(first_empty(x), match(TRUE, !is.na(x) & !nzchar(x, type = "bytes"), 0L), label = label)
+      expect_identical(first_blank(x), match(TRUE, !is.na(x) & grepl("^[\t\n\r ]+$", x, useBytes = TRUE), 0L),
+                       label = label)
+      if (locale == "" && trims_take(x)) {
+        expect_identical(rm_prefix(x, "k"), oracle_trim(x, TRUE), label = label)
+        expect_identical(rm_suffix(x, "k"), oracle_trim(x, FALSE), label = label)
+      }
+      if (!trims_take(x)) expect_error(rm_prefix(x, "k"), "bytes", label = label)
+    }
+    Sys.setlocale("LC_CTYPE", old)
+  }
+})
