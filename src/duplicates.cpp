@@ -118,7 +118,14 @@ void allocate_slots(hash_table<Key, Pos>& t, int bits) {
   t.store = store;
   t.slots = reinterpret_cast<slot_t*>(RAW(store));
   advise_huge_pages(t.slots, size * sizeof(slot_t));
-  std::memset(static_cast<void*>(t.slots), 0, size * sizeof(slot_t));
+  // A table of a few hundred megabytes takes a while to clear (its pages
+  // are touched for the first time): in pieces, with interrupt checks.
+  interrupt_clock clock;
+  for (R_xlen_t from = 0; from < size; from += check_every) {
+    const R_xlen_t len = size - from < check_every ? size - from : check_every;
+    clock.tick(len);
+    std::memset(static_cast<void*>(t.slots + from), 0, len * sizeof(slot_t));
+  }
   t.mask = static_cast<std::uint64_t>(size - 1);
   t.bits = bits;
   t.limit = size / 4 * 3;

@@ -19,14 +19,14 @@ under_time_limit <- function(f, limit = 0.2) {
 
 test_that("every long kernel stops at an interrupt and answers in full afterwards", {
   skip_on_cran()
-  long <- 1:2e9                                     # compact: long, never in memory
+  long <- 1:2.5e9                                   # compact doubles: long, never in memory
   hashed <- function() rep_len(seq_len(1.5e7) + 0.5, 2e7)  # 5e6 values repeated
   trimmed <- function() rep(c("pre_a", "b"), 1e7)
   cases <- list(
     scan = list(call = function(x) first_nonfinite(x), input = function() long, answer = 0L),
     whole = list(call = function(x) is_integerish(x), input = function() long, answer = TRUE),
     extreme = list(call = function(x) which_max_last(region_only(x)), input = function() long,
-                   answer = 2000000000L),
+                   answer = 2.5e9),
     repeated = list(call = function(x) is_repeated(x), input = hashed,
                     answer = rep(c(TRUE, FALSE, TRUE), c(5e6, 1e7, 5e6))),
     trim = list(call = function(x) rm_prefix(x, "pre_"), input = trimmed,
@@ -35,11 +35,12 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     case <- cases[[name]]
     x <- case$input()
     stopped <- under_time_limit(function() case$call(x))
+    # A machine busy with other work may be late once; not twice running.
+    if (stopped$seconds >= 1.2) stopped <- under_time_limit(function() case$call(x))
     took <- system.time(answer <- case$call(x))[["elapsed"]]
     expect_identical(answer, case$answer, label = name)
     expect_identical(x, case$input(), label = paste(name, "input"))
-    # A machine fast enough to finish before the limit has nothing to stop.
-    if (took < 3 * 0.2 && stopped$message == "no error") next
+    expect_gt(took, 0.6, label = paste(name, "seconds without a limit"))
     expect_identical(stopped$message, "reached elapsed time limit", label = name)
     expect_lt(stopped$seconds, 1.2, label = paste(name, "seconds to stop"))
   }
