@@ -82,7 +82,7 @@ repeated_rows <- function(x) {
   classes <- class(x)
   if (!has_method(classes[seq_len(match("data.frame", classes) - 1L)], "duplicated")) {
     if (length(x) >= 2L) {
-      flags <- .Call(C_repeated_rows, x)
+      flags <- .Call(C_repeated_rows, x, 32L)
       if (!is.null(flags)) return(flags)
     } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
       return(unname(is_repeated(x[[1L]])))

@@ -700,8 +700,11 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
 // Flags every row of a data frame (a list of at least two columns of equal
 // length) that equals another row, or NULL when some column is not one whose
 // rows can be compared here, for R's duplicated() method to answer. Beyond
-// the flags it keeps one 32-bit hash per row and the table.
-extern "C" SEXP C_repeated_rows(SEXP x) {
+// the flags it keeps one 32-bit hash per row and the table. The hashes keep
+// their lowest `hash_bits` bits, 32 but in the tests, which take fewer so
+// that rows of different values meet and are compared in full.
+extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
+  const int bits = Rf_asInteger(hash_bits);
   const R_xlen_t ncol = Rf_xlength(x);
   if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
   const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
@@ -721,6 +724,8 @@ extern "C" SEXP C_repeated_rows(SEXP x) {
     std::memset(h, 0, n * sizeof *h);
     for (R_xlen_t j = 0; j < ncol; ++j)
       with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+    if (bits < 32)
+      for (R_xlen_t i = 0; i < n; ++i) h[i] &= (std::uint32_t(1) << (bits > 0 ? bits : 0)) - 1;
     // Rows with equal hashes are compared column by column.
     auto same_row = [&](R_xlen_t a, R_xlen_t b) {
       for (R_xlen_t j = 0; j < ncol; ++j) {

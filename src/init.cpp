@@ -24,7 +24,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_is_nonfinite, 1),
     CALLDEF(C_rm_suffix, 2),
     CALLDEF(C_rm_prefix, 2),
-    CALLDEF(C_repeated_rows, 1),  // is_repeated() of a data frame
+    CALLDEF(C_repeated_rows, 2),  // is_repeated() of a data frame
     CALLDEF(C_region_only, 1),  // a test aid: src/regions.cpp
     {nullptr, nullptr, 0}};
 

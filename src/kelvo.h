@@ -504,7 +504,7 @@ SEXP C_anyWS(SEXP x, SEXP zchar);
 SEXP C_repeated(SEXP x);
 SEXP C_repeated_indices(SEXP x);
 SEXP C_repeats(SEXP x);
-SEXP C_repeated_rows(SEXP x);
+SEXP C_repeated_rows(SEXP x, SEXP hash_bits);
 SEXP C_is_nonfinite(SEXP x);
 SEXP C_rm_suffix(SEXP x, SEXP suffix);
 SEXP C_rm_prefix(SEXP x, SEXP prefix);

@@ -235,6 +235,14 @@ test_that("data frame rows are repeated exactly where duplicated() says, for eve
   expect_agrees(inputs, is_repeated, rows_flags)
   expect_agrees(inputs, which_repeated, function(x) which(rows_flags(x)))
   expect_agrees(inputs, repeats, function(x) x[rows_flags(x), , drop = FALSE])
+  # With two bits of hash left, rows of different values meet in the table
+  # and are told apart column by column.
+  compared <- Filter(function(x) length(x) >= 2, inputs)
+  weak <- function(x) {
+    flags <- .Call(kelvo:::C_repeated_rows, x, 2L)
+    if (is.null(flags)) rows_flags(x) else flags
+  }
+  expect_agrees(compared, weak, rows_flags)
 })
 
 test_that("data frames with a duplicated() method of their own go through it", {
