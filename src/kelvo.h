@@ -239,7 +239,11 @@ inline __m128i magnitude_bits(__m128d v) {
   return _mm_and_si128(_mm_castpd_si128(v), _mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
 }
 inline __m128d nan_lanes(__m128d v) {
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
   return _mm_castsi128_pd(_mm_add_epi64(magnitude_bits(v), _mm_set1_epi64x(0x000FFFFFFFFFFFFF)));
+#else
+  return _mm_cmpunord_pd(v, v);  // one instruction, where the compiler may not assume NaN away
+#endif
 }
 inline __m128d nonfinite_lanes(__m128d v) {
   return _mm_castsi128_pd(_mm_add_epi64(magnitude_bits(v), _mm_set1_epi64x(0x0010000000000000)));
@@ -336,11 +340,16 @@ inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emi
     R_xlen_t i = 0;
 #ifdef KELVO_SSE2
     if constexpr (has_lanes<T, Pred>) {
-      for (; i + 8 <= len; i += 8) {
-        unsigned m = static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i, hit))) |
-                     static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i + 2, hit))) << 2 |
-                     static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i + 4, hit))) << 4 |
-                     static_cast<unsigned>(_mm_movemask_pd(lanes_at(p + i + 6, hit))) << 6;
+      // Sixteen elements are tested at once; only when one of them hits are
+      // the lanes' masks gathered into bits.
+      for (; i + 16 <= len; i += 16) {
+        __m128d lanes[8];
+        for (int j = 0; j < 8; ++j) lanes[j] = lanes_at(p + i + 2 * j, hit);
+        const __m128d any = _mm_or_pd(_mm_or_pd(_mm_or_pd(lanes[0], lanes[1]), _mm_or_pd(lanes[2], lanes[3])),
+                                      _mm_or_pd(_mm_or_pd(lanes[4], lanes[5]), _mm_or_pd(lanes[6], lanes[7])));
+        if (_mm_movemask_pd(any) == 0) continue;
+        unsigned m = 0;
+        for (int j = 0; j < 8; ++j) m |= static_cast<unsigned>(_mm_movemask_pd(lanes[j])) << (2 * j);
         while (m != 0) {
           emit(start + i + __builtin_ctz(m) + 1);
           m &= m - 1;
@@ -463,26 +472,63 @@ SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
 // emit(position) for every hit at a 0-based index from `from` on, in
 // increasing order, and report the same hits each time it is called.
 //
-// A first pass counts the hits and keeps the first of them in a small buffer
-// on the stack; when they all fit, that is the answer, read in one pass. Else
-// a second pass, from just after the last one kept, fills a result of exactly
-// the right size and type. Beyond the result nothing is allocated, at any
-// share of hits: nothing grows, and nothing is left for the collector.
+// The input is read once as long as the hits are not too many: the first
+// ones go to a buffer on the stack, later ones to scratch that grows with
+// them, in R raw vectors (so that an error or an interrupt cannot leak them),
+// each an eighth of all the hits so far, so that the scratch holds little
+// more than the result will. Then the hits are copied into a result of
+// exactly the right size and type. Past `most_kept` hits (a megabyte of
+// them) the rest are only counted, and a second pass from just after the
+// last one kept writes them straight into the result: fresh memory costs a
+// page fault per page, and at a high share of hits a second look at the
+// input is cheaper than scratch the size of the result.
+template <class Pos, class Scan>
+SEXP gather_positions_as(SEXP input, Scan scan) {
+  constexpr R_xlen_t first_size = 2048, max_chunks = 64;
+  constexpr R_xlen_t most_kept = (R_xlen_t(1) << 20) / sizeof(Pos);
+  Pos first[first_size];
+  R_xlen_t sizes[max_chunks];
+  Pos* chunk_at[max_chunks];
+  SEXP chunks = PROTECT(Rf_allocVector(VECSXP, max_chunks));
+  int count_chunks = 0;
+  Pos* cur = first;
+  R_xlen_t room = first_size, used = 0, kept = 0, total = 0, last = 0;
+  scan(R_xlen_t(0), [&](R_xlen_t pos) {
+    ++total;
+    last = pos;
+    if (kept == most_kept) return;
+    if (used == room) {
+      room = kept / 8 > 4096 ? kept / 8 : 4096;
+      if (room > most_kept - kept) room = most_kept - kept;
+      SEXP more = Rf_allocVector(RAWSXP, room * static_cast<R_xlen_t>(sizeof(Pos)));
+      SET_VECTOR_ELT(chunks, count_chunks, more);
+      cur = reinterpret_cast<Pos*>(RAW(more));
+      chunk_at[count_chunks] = cur;
+      sizes[count_chunks++] = room;
+      used = 0;
+    }
+    cur[used++] = static_cast<Pos>(pos);
+    ++kept;
+  });
+  SEXP result = fill_positions(input, total, last, [&](auto&& emit) {
+    R_xlen_t left = kept, last_kept = 0;
+    auto from_scratch = [&](Pos p) {
+      last_kept = static_cast<R_xlen_t>(p);
+      emit(last_kept);
+    };
+    for (R_xlen_t k = 0; k < first_size && left > 0; ++k, --left) from_scratch(first[k]);
+    for (int c = 0; c < count_chunks; ++c)
+      for (R_xlen_t k = 0; k < sizes[c] && left > 0; ++k, --left) from_scratch(chunk_at[c][k]);
+    if (total > kept) scan(last_kept, emit);  // the index just after the last one kept
+  });
+  UNPROTECT(2);  // result, chunks
+  return PROTECT(result);
+}
+
 template <class Scan>
 SEXP gather_positions(SEXP input, Scan scan) {
-  constexpr R_xlen_t kept = 2048;
-  R_xlen_t first[kept];
-  R_xlen_t count = 0, last = 0;
-  scan(R_xlen_t(0), [&](R_xlen_t pos) {
-    if (count < kept) first[count] = pos;
-    ++count;
-    last = pos;
-  });
-  return fill_positions(input, count, last, [&](auto&& emit) {
-    const R_xlen_t m = count < kept ? count : kept;
-    for (R_xlen_t k = 0; k < m; ++k) emit(first[k]);
-    if (count > kept) scan(first[kept - 1], emit);  // the index just after it
-  });
+  if (Rf_xlength(input) <= int_max) return gather_positions_as<int>(input, scan);
+  return gather_positions_as<double>(input, scan);  // doubles hold positions exactly to 2^53
 }
 
 }  // namespace kelvo

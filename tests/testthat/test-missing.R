@@ -127,3 +127,19 @@ test_that("compact sequences are answered as they are", {
   expect_identical(is_nonfinite(seq(0.5, 10.5)), rep(FALSE, 11))
   expect_identical(which_na(as.character(c(1:3, NA))), 4L)
 })
+
+test_that("which_na gathers hits in scratch that grows, past its cap, and with every element a hit", {
+  set.seed(17)
+  # 2^18 positions fill the scratch; the hits beyond come from a second look.
+  n <- 7e5
+  spread <- runif(n)
+  spread[sample(n, 3e5)] <- NA
+  inputs <- list(spread, rep(NA_real_, n), rep(NA, 3e5), c(rep(NA_integer_, 262144), 1L, NA),
+                 c(rep(NA_integer_, 262145), 1L), c(rep(1L, 1000), rep(NA_integer_, 270000)))
+  for (x in inputs) {
+    expect_identical(which_na(x), which(is.na(x)))
+    expect_identical(which_na(region_only(x)), which(is.na(x)))
+  }
+  named <- setNames(inputs[[4]], paste0("n", seq_along(inputs[[4]])))
+  expect_identical(which_na(named), which(is.na(named)))
+})
