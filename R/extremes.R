@@ -28,11 +28,11 @@
 #' which_min_all(c(NA, 2L, 2L))
 #' which_max_all(c(NaN, NA))           # nothing to compare
 #' which_max_all(c("10", "9", "10"))   # numbers spelled as strings
-which_max_all <- function(x) .Call(C_which_all_min_max, searched(x), TRUE)
+which_max_all <- function(x) .Call(C_which_all_min_max, if (is.object(x)) searched(x) else x, TRUE)
 
 #' @rdname which_max_all
 #' @export
-which_min_all <- function(x) .Call(C_which_all_min_max, searched(x), FALSE)
+which_min_all <- function(x) .Call(C_which_all_min_max, if (is.object(x)) searched(x) else x, FALSE)
 
 #' Last position of the maximum or minimum
 #'
@@ -58,11 +58,11 @@ which_min_all <- function(x) .Call(C_which_all_min_max, searched(x), FALSE)
 #' which_min_last(c(TRUE, TRUE, NA))
 #' w <- which_max_last(c(NA, NA))
 #' if (length(w) == 0) "all missing"
-which_max_last <- function(x) .Call(C_which_last_min_max, searched(x), TRUE)
+which_max_last <- function(x) .Call(C_which_last_min_max, if (is.object(x)) searched(x) else x, TRUE)
 
 #' @rdname which_max_last
 #' @export
-which_min_last <- function(x) .Call(C_which_last_min_max, searched(x), FALSE)
+which_min_last <- function(x) .Call(C_which_last_min_max, if (is.object(x)) searched(x) else x, FALSE)
 
 # A list with a class (a POSIXlt time, say) is searched as its as.double()
 # method gives it, named as it is; anything else goes to the compiled code

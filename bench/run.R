@@ -5,6 +5,7 @@
 #   Rscript bench/run.R --repeats  the repeated-value functions against peers
 #   Rscript bench/run.R --scans    the scans against anyNA(), side by side
 #   Rscript bench/run.R --int64    integer64 vectors against doubles (needs bit64)
+#   Rscript bench/run.R --small    calls on ten elements against their base idioms
 #   Rscript bench/run.R --rows     data frames by rows and a plain list against peers
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #
@@ -126,14 +127,54 @@ bench_scans <- function(n = 1e7) {
     "anyNA(s), shuffled distinct" = anyNA(distinct), "first_empty(s), shuffled distinct" = first_empty(distinct),
     check = FALSE, min_iterations = 20, filter_gc = FALSE)
   med <- setNames(as.numeric(m$median) * 1e3, as.character(m$expression))
+  mem <- setNames(as.numeric(m$mem_alloc) / 2^20, as.character(m$expression))
   floor <- ifelse(grepl("[(]s[)]", names(med)),
                   ifelse(grepl("shuffled", names(med)), med[["anyNA(s), shuffled distinct"]],
                          med[["anyNA(s), few distinct"]]),
                   med[["anyNA(x)"]])
-  tab <- data.frame(expression = names(med), median_ms = med, over_anyNA = med / floor)
+  tab <- data.frame(expression = names(med), median_ms = med, over_anyNA = med / floor, mem_mb = mem)
   cat(sprintf("Scans, n = %g: medians side by side, and over anyNA() on the same vector\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  # The prefix trim against its base idiom, on few distinct strings.
+  pre <- sprintf("%s%d", sample(c("pre_", "x"), n, TRUE), sample(1e3, n, TRUE))
+  idiom <- function(s) { h <- startsWith(s, "pre_"); r <- s; r[h] <- substring(s[h], 5L); r }
+  t <- bench::mark(kelvo = rm_prefix(pre, "pre_"), base = idiom(pre), min_iterations = 5, filter_gc = FALSE)
+  cat(sprintf("rm_prefix(s, \"pre_\"), 2000 distinct strings: %.0f ms, %.2f of the startsWith() idiom\n",
+              as.numeric(t$median[1]) * 1e3, as.numeric(t$median[1] / t$median[2])))
   invisible(tab)
+}
+
+# Calls on ten elements against their base idioms: what the R function and
+# .Call cost when the work is nothing.
+bench_small <- function() {
+  x <- c(1, NA, 3, Inf, 2, 2, 5, 1.5, 0, 7)
+  s <- c("pre_a", "b", "", " ", "pre_c", "d", "e", "f", "g", "h")
+  rows <- list(
+    which_na = list(quote(which_na(x)), quote(which(is.na(x)))),
+    first_nonfinite = list(quote(first_nonfinite(x)), quote(match(TRUE, !is.finite(x), 0L))),
+    is_nonfinite = list(quote(is_nonfinite(x)), quote(!is.finite(x))),
+    is_even = list(quote(is_even(x)), quote(x %% 2 == 0)),
+    is_integerish = list(quote(is_integerish(x)), quote(all(x == trunc(x), na.rm = TRUE))),
+    is_whole = list(quote(is_whole(x)), quote(all(abs(x - round(x)) < 1e-8, na.rm = TRUE))),
+    is_wholenumber = list(quote(is_wholenumber(x)), quote(abs(x - round(x)) < 1e-8)),
+    which_max_all = list(quote(which_max_all(x)), quote(which(x == max(x, na.rm = TRUE)))),
+    is_repeated = list(quote(is_repeated(x)), quote(duplicated(x) | duplicated(x, fromLast = TRUE))),
+    first_empty = list(quote(first_empty(s)), quote(match(TRUE, !nzchar(s), 0L))),
+    first_blank = list(quote(first_blank(s)), quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L))),
+    rm_prefix = list(quote(rm_prefix(s, "pre_")), quote(sub("^pre_", "", s))))
+  tab <- do.call(rbind, lapply(names(rows), function(f) {
+    m <- bench::mark(exprs = setNames(rows[[f]], c("kelvo", "base")), check = FALSE, min_iterations = 2000)
+    data.frame(fun = f, kelvo_us = as.numeric(m$median[1]) * 1e6, base_us = as.numeric(m$median[2]) * 1e6,
+               ratio = as.numeric(m$median[1] / m$median[2]))
+  }))
+  cat("Ten elements: medians in microseconds, and kelvo over the base idiom\n")
+  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  invisible(tab)
+}
+
+if ("--small" %in% args) {
+  bench_small()
+  quit(status = 0)
 }
 
 # Flags of every repeated row (or element) against the peers, one

@@ -489,7 +489,9 @@ SEXP gather_positions_as(SEXP input, Scan scan) {
   Pos first[first_size];
   R_xlen_t sizes[max_chunks];
   Pos* chunk_at[max_chunks];
-  SEXP chunks = PROTECT(Rf_allocVector(VECSXP, max_chunks));
+  SEXP chunks = R_NilValue;  // made when the stack buffer is full
+  PROTECT_INDEX where;
+  PROTECT_WITH_INDEX(chunks, &where);
   int count_chunks = 0;
   Pos* cur = first;
   R_xlen_t room = first_size, used = 0, kept = 0, total = 0, last = 0;
@@ -500,6 +502,7 @@ SEXP gather_positions_as(SEXP input, Scan scan) {
     if (used == room) {
       room = kept / 8 > 4096 ? kept / 8 : 4096;
       if (room > most_kept - kept) room = most_kept - kept;
+      if (chunks == R_NilValue) REPROTECT(chunks = Rf_allocVector(VECSXP, max_chunks), where);
       SEXP more = Rf_allocVector(RAWSXP, room * static_cast<R_xlen_t>(sizeof(Pos)));
       SET_VECTOR_ELT(chunks, count_chunks, more);
       cur = reinterpret_cast<Pos*>(RAW(more));

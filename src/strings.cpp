@@ -54,11 +54,30 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
   constexpr R_xlen_t ahead = 16;
   const SEXP* xs = static_cast<const SEXP*>(DATAPTR_OR_NULL(x));
+  // The answers for recent input strings, by address: a vector of few
+  // distinct strings asks the same question many times, and each trimmed
+  // answer would otherwise cost a look-up in R's string cache. The answers
+  // kept are all in the result, so the collector keeps them too.
+  // Sized to the vector up to 4096 answers, so that a short vector does not
+  // pay for clearing a large table.
+  constexpr std::size_t most_recent = 4096;
+  struct answer {
+    SEXP in, out;
+  };
+  std::size_t recent_size = 16;
+  while (recent_size < most_recent && static_cast<R_xlen_t>(recent_size) < n) recent_size *= 2;
+  answer* recent = reinterpret_cast<answer*>(R_alloc(recent_size, sizeof(answer)));
+  std::memset(static_cast<void*>(recent), 0, recent_size * sizeof(answer));
   interrupt_clock clock;
   for (R_xlen_t i = 0; i < n; ++i) {
     clock.tick(1);
     if (xs != nullptr && i + ahead < n) prefetch(xs[i + ahead]);
     SEXP s = STRING_ELT(x, i);
+    answer& seen = recent[(reinterpret_cast<std::uintptr_t>(s) >> 5) & (recent_size - 1)];
+    if (seen.in == s) {
+      SET_STRING_ELT(result, i, seen.out);
+      continue;
+    }
     SEXP out = s;
     if (s != NA_STRING) {
       // Translations live on R's transient stack; release each one so a long
@@ -77,6 +96,7 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
       vmaxset(vmax);
     }
     SET_STRING_ELT(result, i, out);
+    seen = {s, out};
   }
   UNPROTECT(1);
   return result;
