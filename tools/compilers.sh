@@ -7,6 +7,8 @@
 #   fast-math  g++ -O2 -ffast-math -Wall -Wextra -pedantic (what a user's
 #              ~/.R/Makevars may hold; the answers must not change)
 #   native     g++ -O3 -march=native -Wall -Wextra -pedantic
+# The interrupt test, which asks nothing of the compiler, runs in the main
+# suite only.
 # Usage: bash tools/compilers.sh [clang|fast-math|native ...]   (all three by default)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +44,7 @@ for build in "${builds[@]}"; do
     grep -A3 'warning:' "$dir/install.log" | head -40
     echo "$build: compiler warnings"; status=1
   fi
-  R_LIBS="$dir/lib" Rscript tools/run-tests.R tests/testthat >"$dir/tests.log" 2>&1
+  NOT_CRAN=false R_LIBS="$dir/lib" Rscript tools/run-tests.R tests/testthat >"$dir/tests.log" 2>&1
   result=$?
   echo "$build: $(tail -n 1 "$dir/tests.log")"
   if [ $result != 0 ]; then

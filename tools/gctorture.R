@@ -25,6 +25,13 @@ more <- list(
   factor = factor(c("b", NA, "a", "b")),
   matrix = matrix(c(1, NA, Inf, 1), 2, dimnames = list(c("a", "b"), c("c", "d"))),
   df = data.frame(a = NA, b = 1),
+  # rows hashed and compared, with strings; rows with exact keys; a list
+  rows = data.frame(k = c(1, 2, 1, NaN, NaN), v = c("x", "y", "x", NA, NA), w = 2L),
+  narrow_rows = data.frame(a = c(1L, 2L, 1L), b = c(TRUE, NA, TRUE)),
+  elements = list(1, "a", c(1, NA), 1, "a", NULL, NULL),
+  # 64-bit integers: -1, NA, -1 (the class is enough; bit64 need not be loaded)
+  integer64 = structure(readBin(as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, rep(0xff, 8))), "double", 3,
+                                endian = "little"), class = "integer64"),
   null = NULL)
 strings <- list(chr = more$chr, latin1 = named(latin1(c("\u00e9t\u00e9", "caf\u00e9", "x"))),
                 deferred = as.character(1:30))

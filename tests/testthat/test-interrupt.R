@@ -21,7 +21,7 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
   skip_on_cran()
   long <- 1:2.5e9                                   # compact doubles: long, never in memory
   hashed <- function() rep_len(seq_len(1.5e7) + 0.5, 2e7)  # 5e6 values repeated
-  trimmed <- function() rep(c("pre_a", "b"), 1e7)
+  trimmed <- function() rep(paste0("pre_", 1:1e6), 10)  # too many strings to remember answers
   cases <- list(
     scan = list(call = function(x) first_nonfinite(x), input = function() long, answer = 0L),
     whole = list(call = function(x) is_integerish(x), input = function() long, answer = TRUE),
@@ -30,7 +30,7 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     repeated = list(call = function(x) is_repeated(x), input = hashed,
                     answer = rep(c(TRUE, FALSE, TRUE), c(5e6, 1e7, 5e6))),
     trim = list(call = function(x) rm_prefix(x, "pre_"), input = trimmed,
-                answer = rep(c("a", "b"), 1e7)))
+                answer = rep(as.character(1:1e6), 10)))
   for (name in names(cases)) {
     case <- cases[[name]]
     x <- case$input()
@@ -40,7 +40,7 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     took <- system.time(answer <- case$call(x))[["elapsed"]]
     expect_identical(answer, case$answer, label = name)
     expect_identical(x, case$input(), label = paste(name, "input"))
-    expect_gt(took, 0.6, label = paste(name, "seconds without a limit"))
+    expect_gt(took, 2 * 0.2, label = paste(name, "seconds without a limit"))  # long enough to stop
     expect_identical(stopped$message, "reached elapsed time limit", label = name)
     expect_lt(stopped$seconds, 1.2, label = paste(name, "seconds to stop"))
   }
