@@ -215,13 +215,14 @@ region_disagreements <- function(inputs) {
 sorted_fixtures <- function() {
   values <- list(c(0, 0, 1), c(0, 1, 2), c(0, 1, 1), 0, c(0, 0), c(7, 7, 7, 7), c(-0, 0, 1),
                  c(-0, -0), c(-1, 0, 0), c(2, 3, 3, 3, 4), c(1, 1, 2, 3, 3), rep(5, 3000))
-  sorted <- list()
-  for (v in values) {
-    for (decreasing in c(FALSE, TRUE)) {
-      sorted[[length(sorted) + 1]] <- sort(v, decreasing = decreasing)
-      if (all(v == round(v))) sorted[[length(sorted) + 1]] <- sort(as.integer(v), decreasing = decreasing)
-    }
+  # (Made with lapply(): R-devel's bytecode, built with its strict checks,
+  # refuses to assign the one-element wrapper that sort(0) is into a list.)
+  one <- function(v, decreasing) {
+    both <- list(sort(v, decreasing = decreasing))
+    if (all(v == round(v))) both <- c(both, list(sort(as.integer(v), decreasing = decreasing)))
+    both
   }
+  sorted <- unlist(lapply(values, function(v) c(one(v, FALSE), one(v, TRUE))), recursive = FALSE)
   sorted <- c(sorted, list(0:5, 5:0, 0:0, -2:0))
   list(sorted = sorted, plain = lapply(sorted, function(x) x[seq_along(x)]))
 }
