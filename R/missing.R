@@ -48,11 +48,8 @@ which_na <- function(x) {
 }
 
 which_na_classed <- function(x) {
-  if (inherits(x, "POSIXlt")) {
-    out <- .Call(C_which_na, unclass(as.POSIXct(x)))
-    if (length(out) && !is.null(names(x))) names(out) <- names(x)[out]
-    return(out)
-  }
+  # as.POSIXct() keeps the names, and the positions take them from there.
+  if (inherits(x, "POSIXlt")) return(.Call(C_which_na, unclass(as.POSIXct(x))))
   if (is.data.frame(x)) {
     stop("'x' is a data frame: use which(is.na(x)) for the positions of its missing cells, ",
          "or which_na(x$column) for one column.", call. = FALSE)

@@ -177,7 +177,7 @@ test_that("tolerances hold at their exact boundary, one ulp either side, for dou
     label <- sprintf("%.17g with tol %g", v, t)
     # Alone, and inside vectors longer than one run of the fast scans, in
     # the middle and at the end, among numbers that are whole.
-    for (n in c(1, 300, 513)) for (at in unique(c(1, (n + 1) %/% 2, n))) {
+    for (n in c(1, 256, 300, 512, 513)) for (at in unique(c(1, (n + 1) %/% 2, n))) {
       x <- rep(1, n)
       x[at] <- v
       z <- complex(real = x, imaginary = 2)
