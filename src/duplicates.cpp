@@ -510,7 +510,9 @@ inline bool has_attributes(SEXP e) {
 bool list_flags(SEXP x, R_xlen_t n, int* flags) {
   if (n > int_max) return false;
   bool strings = false;
+  interrupt_clock clock{check_every_costly};
   for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
     SEXP e = VECTOR_ELT(x, i);
     switch (TYPEOF(e)) {
     case NILSXP: break;
@@ -533,6 +535,7 @@ bool list_flags(SEXP x, R_xlen_t n, int* flags) {
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
   for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
     SEXP e = VECTOR_ELT(x, i);
     const R_xlen_t len = Rf_xlength(e);
     h[i] = static_cast<std::uint32_t>(hash_of(static_cast<std::uint64_t>(TYPEOF(e)) << 48 ^ len) >> 32);

@@ -135,16 +135,21 @@ template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 constexpr R_xlen_t check_every = R_xlen_t(1) << 20;
 
 // Counts the elements a loop has walked and checks for an interrupt once
-// more than check_every have passed since the last check.
+// more than `every` have passed since the last check: check_every for cheap
+// elements, fewer where each costs more (a string to translate, a list
+// element to hash). R itself looks at a time limit only at every sixth
+// check, so the checks must come well within a tenth of a second.
 struct interrupt_clock {
+  R_xlen_t every = check_every;
   R_xlen_t since = 0;
   void tick(R_xlen_t elements) {
-    if ((since += elements) > check_every) {
+    if ((since += elements) > every) {
       R_CheckUserInterrupt();
       since = elements;
     }
   }
 };
+constexpr R_xlen_t check_every_costly = R_xlen_t(1) << 14;
 
 // Hands the elements of x (of R type RTYPE and length n) to f in blocks:
 // f(p, start, len) sees elements start .. start + len - 1 at p[0 .. len - 1]

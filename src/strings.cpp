@@ -68,7 +68,7 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
   while (recent_size < most_recent && static_cast<R_xlen_t>(recent_size) < n) recent_size *= 2;
   answer* recent = reinterpret_cast<answer*>(R_alloc(recent_size, sizeof(answer)));
   std::memset(static_cast<void*>(recent), 0, recent_size * sizeof(answer));
-  interrupt_clock clock;
+  interrupt_clock clock{check_every_costly};
   for (R_xlen_t i = 0; i < n; ++i) {
     clock.tick(1);
     if (xs != nullptr && i + ahead < n) prefetch(xs[i + ahead]);

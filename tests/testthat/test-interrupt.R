@@ -21,7 +21,10 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
   skip_on_cran()
   long <- 1:2.5e9                                   # compact doubles: long, never in memory
   hashed <- function() rep_len(seq_len(1.5e7) + 0.5, 2e7)  # 5e6 values repeated
-  trimmed <- function() rep(paste0("pre_", 1:1e6), 10)  # too many strings to remember answers
+  # Latin-1 strings, each translated to UTF-8, too many to remember answers
+  # for, none of them trimmed.
+  latin1_words <- iconv(paste0("\u00e9", 1:1e4), "UTF-8", "latin1")
+  trimmed <- function() rep(latin1_words, 300)
   cases <- list(
     scan = list(call = function(x) first_nonfinite(x), input = function() long, answer = 0L),
     whole = list(call = function(x) is_integerish(x), input = function() long, answer = TRUE),
@@ -30,7 +33,7 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     repeated = list(call = function(x) is_repeated(x), input = hashed,
                     answer = rep(c(TRUE, FALSE, TRUE), c(5e6, 1e7, 5e6))),
     trim = list(call = function(x) rm_prefix(x, "pre_"), input = trimmed,
-                answer = rep(as.character(1:1e6), 10)))
+                answer = rep(latin1_words, 300)))
   for (name in names(cases)) {
     case <- cases[[name]]
     x <- case$input()
