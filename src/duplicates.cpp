@@ -581,15 +581,9 @@ SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
 // logical vector, protected.
 SEXP repeated_flags(SEXP x, R_xlen_t n) {
   switch (TYPEOF(x)) {
-  case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: {
+  case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: case VECSXP: {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    if (own_flags(x, n, LOGICAL(flags))) return flags;
-    UNPROTECT(1);
-    break;
-  }
-  case VECSXP: {
-    SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    if (list_flags(x, n, LOGICAL(flags))) return flags;
+    if (TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : own_flags(x, n, LOGICAL(flags))) return flags;
     UNPROTECT(1);
     break;
   }
