@@ -29,6 +29,8 @@ more <- list(
   rows = data.frame(k = c(1, 2, 1, NaN, NaN), v = c("x", "y", "x", NA, NA), w = 2L),
   narrow_rows = data.frame(a = c(1L, 2L, 1L), b = c(TRUE, NA, TRUE)),
   elements = list(1, "a", c(1, NA), 1, "a", NULL, NULL),
+  # elements R's duplicated() must compare: nested lists
+  nested = list(list(1), "a", list(1), list(2)),
   # 64-bit integers: -1, NA, -1 (the class is enough; bit64 need not be loaded)
   integer64 = structure(readBin(as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, rep(0xff, 8))), "double", 3,
                                 endian = "little"), class = "integer64"),
