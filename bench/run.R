@@ -172,11 +172,6 @@ bench_small <- function() {
   invisible(tab)
 }
 
-if ("--small" %in% args) {
-  bench_small()
-  quit(status = 0)
-}
-
 # Flags of every repeated row (or element) against the peers, one
 # bench::mark() per input with memory: kelvo's median over each peer's.
 peer_flags <- function(x, data_frame = is.data.frame(x)) {
@@ -252,16 +247,6 @@ bench_sizes <- function(sizes = 10^(3:8)) {
   invisible(tab)
 }
 
-if ("--rows" %in% args) {
-  bench_rows()
-  quit(status = 0)
-}
-
-if ("--sizes" %in% args) {
-  bench_sizes()
-  quit(status = 0)
-}
-
 # integer64 (package bit64) against doubles of the same length and shape,
 # function by function, side by side in one bench::mark(): the ratio is the
 # integer64 median over the double one.
@@ -289,18 +274,11 @@ bench_int64 <- function(n = 1e7) {
   invisible(tab)
 }
 
-if ("--int64" %in% args) {
-  bench_int64()
-  quit(status = 0)
-}
-
-if ("--scans" %in% args) {
-  bench_scans()
-  quit(status = 0)
-}
-
-if ("--repeats" %in% args) {
-  bench_repeats()
+# One mode per flag, each a function above.
+modes <- list("--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+              "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
+for (flag in intersect(names(modes), args)) {
+  modes[[flag]]()
   quit(status = 0)
 }
 
