@@ -44,7 +44,7 @@ is_repeated <- function(x) {
   if (is.data.frame(x)) return(repeated_rows(x))
   if (is_classed_list(x)) return(unname(duplicated(x) | duplicated(x, fromLast = TRUE)))
   if (is.object(x) && has_own_method(x, "duplicated")) return(repeated_by_method(x))
-  .Call(C_repeated, x)
+  .Call(C_repeated, x, 64L)
 }
 
 #' @rdname is_repeated

@@ -51,46 +51,70 @@ inline std::uint64_t key_of(std::int64_t v) { return static_cast<std::uint64_t>(
 inline std::uintptr_t key_of(SEXP v) { return reinterpret_cast<std::uintptr_t>(v); }
 
 inline std::uint64_t mix(std::uint64_t k) {
+#ifdef KELVO_MIX2
+  k ^= k >> 33;
+  k *= 0xFF51AFD7ED558CCDu;
+  k ^= k >> 33;
+  return k;
+#else
   k ^= k >> 32;
   return k * 0x9E3779B97F4A7C15u;
+#endif
 }
 inline std::uint64_t hash_of(std::uint64_t k) { return mix(k); }
 inline std::uint64_t hash_of(std::uint32_t k) { return mix(k); }
 inline std::uint64_t hash_of(const complex_key& k) { return mix(k.r ^ mix(k.i)); }
 
 // ---------------------------------------------------------------------------
-// An open-addressing table of the distinct values seen so far: for each, its
-// key and its first position (1-based), negated once a second occurrence has
-// been seen; position 0 marks an empty slot. Positions take 32 bits up to
-// 2147483647 elements, 64 bits beyond, and keys are stored unaligned, so a
-// slot of an integer table takes 8 bytes and one of a double or string table
-// 12. The slots live in an R raw vector, so that an R error (out of memory,
-// say) cannot leak them. A full table (three quarters of its slots taken) is
-// replaced by a larger one and left to the garbage collector rather than
-// piling up. How large the new table is comes from the values seen so far
-// (see grow()): a vector of few values keeps a small table that stays in
-// cache, one of many distinct values moves its table only a few times.
+// An open-addressing table of the distinct values seen so far. A slot holds
+// the position (1-based) of a value's first occurrence, 0 marking an empty
+// slot; the value itself is read back from the vector when a probe needs
+// it. Above the position sit one bit, set once a second occurrence has been
+// seen, and as many bits of the value's hash as the slot has room for (its
+// tag, the bits just below those that chose its home), so that a probe
+// reads the vector almost only for the value it looks for. Slots take 32
+// bits up to 2147483647 elements, 64 beyond. They live in an R raw vector,
+// so that an R error (out of memory, say) cannot leak them. A full table
+// (three quarters of its slots taken) is replaced by a larger one and left
+// to the garbage collector rather than piling up.
 
-template <class Key, class Pos> struct slot {
-  unsigned char key[sizeof(Key)];
-  Pos pos;
-};
-
-template <class Key, class Pos> struct hash_table {
-  using slot_t = slot<Key, Pos>;
-  slot_t* slots;
+template <class Pos> struct hash_table {
+  Pos* slots;
   SEXP store;  // the raw vector that holds the slots
   std::uint64_t mask;
-  int bits;
+  int bits;      // log2 of the number of slots
+  int pos_bits;  // bits that hold a position
+  int tag_bits;  // bits of hash above them and the "seen twice" bit
   R_xlen_t used, limit;
+  std::uint64_t hash_mask;  // all ones, but in the tests (see C_repeated)
   PROTECT_INDEX where;
 
-  static Key key_at(const slot_t& e) {
-    Key k;
-    std::memcpy(&k, e.key, sizeof k);
-    return k;
+  template <class Key> std::uint64_t hash(const Key& k) const { return hash_of(k) & hash_mask; }
+  std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
+  Pos twice() const { return Pos(1) << pos_bits; }
+  Pos position(Pos e) const { return e & (twice() - 1); }
+  Pos tag_mask() const { return ~((twice() << 1) - 1); }
+  // (No tag bits make a tag of 0, without a shift by the full width.)
+  Pos tag(std::uint64_t h) const {
+    return static_cast<Pos>((((h << bits) >> 1) >> (63 - tag_bits)) << (pos_bits + 1));
   }
-  std::uint64_t home(const Key& k) const { return hash_of(k) >> (64 - bits); }
+};
+
+// The key of element j of x (0-based), for the comparisons: read in place,
+// or a region of one element when x has no data pointer (lazy ALTREP).
+template <int RTYPE> struct element_keys {
+  SEXP x;
+  const elt_t<RTYPE>* data;
+  explicit element_keys(SEXP v) : x(v), data(static_cast<const elt_t<RTYPE>*>(DATAPTR_OR_NULL(v))) {}
+  auto operator()(R_xlen_t j) const {
+    elt_t<RTYPE> v;
+    if (data != nullptr) v = data[j];
+    else rvec<RTYPE>::region(x, j, 1, &v);
+    return key_of(v);
+  }
+  void touch(R_xlen_t j) const {
+    if (data != nullptr) prefetch(data + j);
+  }
 };
 
 // A large table is read at random: on Linux, asking for huge pages before
@@ -109,26 +133,60 @@ inline void advise_huge_pages(void* p, std::size_t bytes) {
 #endif
 }
 
-template <class Key, class Pos>
-void allocate_slots(hash_table<Key, Pos>& t, int bits) {
-  using slot_t = slot<Key, Pos>;
+// How many values a table of 2^bits slots takes before it grows: up to a
+// million slots (4 MB) half of them, so that most values find their home
+// slot free or their own; beyond, three quarters, which keeps a large table
+// at a third of what one filled only to half would take.
+inline R_xlen_t slots_limit(int bits) {
   const R_xlen_t size = R_xlen_t(1) << bits;
-  SEXP store = Rf_allocVector(RAWSXP, size * static_cast<R_xlen_t>(sizeof(slot_t)));
+  return bits <= 20 ? size / 2 : size / 4 * 3;
+}
+
+// The slots of a table of up to 4 MB are kept from one call to the next: a
+// fresh one would be new memory each time, whose pages the system maps
+// (and R's collector counts) on every call, which costs small and middling
+// vectors more than their hashing. A call that finds them in use (R code
+// run from within one, say) makes its own; one that ends in an error
+// before it gives them back leaves them in use for good, and later calls
+// make their own too. Released when the package is unloaded.
+SEXP kept_store = nullptr;
+bool kept_in_use = false;
+constexpr R_xlen_t kept_most = R_xlen_t(1) << 22;
+
+// A raw vector of `bytes` for slots; the kept one if `keep` and it is free.
+SEXP slot_store(R_xlen_t bytes, bool keep) {
+  if (!keep || kept_in_use || bytes > kept_most) return Rf_allocVector(RAWSXP, bytes);
+  if (kept_store == nullptr || XLENGTH(kept_store) < bytes) {
+    SEXP fresh = Rf_allocVector(RAWSXP, bytes);
+    R_PreserveObject(fresh);
+    if (kept_store != nullptr) R_ReleaseObject(kept_store);
+    kept_store = fresh;
+  }
+  kept_in_use = true;
+  return kept_store;
+}
+
+template <class Pos>
+void allocate_slots(hash_table<Pos>& t, int bits, bool keep = false) {
+  const R_xlen_t size = R_xlen_t(1) << bits;
+  SEXP store = slot_store(size * static_cast<R_xlen_t>(sizeof(Pos)), keep);
   REPROTECT(store, t.where);
   t.store = store;
-  t.slots = reinterpret_cast<slot_t*>(RAW(store));
-  advise_huge_pages(t.slots, size * sizeof(slot_t));
+  t.slots = reinterpret_cast<Pos*>(RAW(store));
+  advise_huge_pages(t.slots, size * sizeof(Pos));
   // A table of a few hundred megabytes takes a while to clear (its pages
   // are touched for the first time): in pieces, with interrupt checks.
   interrupt_clock clock;
   for (R_xlen_t from = 0; from < size; from += check_every) {
     const R_xlen_t len = size - from < check_every ? size - from : check_every;
     clock.tick(len);
-    std::memset(static_cast<void*>(t.slots + from), 0, len * sizeof(slot_t));
+    std::memset(static_cast<void*>(t.slots + from), 0, len * sizeof(Pos));
   }
   t.mask = static_cast<std::uint64_t>(size - 1);
   t.bits = bits;
-  t.limit = size / 4 * 3;
+  t.limit = slots_limit(bits);
+  const int room = 8 * static_cast<int>(sizeof(Pos)) - 1 - t.pos_bits;
+  t.tag_bits = room < 64 - bits ? room : 64 - bits;
 }
 
 // The expected number of distinct values among s elements drawn at random
@@ -147,152 +205,237 @@ double values_behind(double s, double distinct) {
 // log2 of the smallest table that holds `count` values below its limit.
 inline int bits_for(double count) {
   int bits = 4;
-  while (static_cast<double>(R_xlen_t(1) << bits) * 0.75 < count) ++bits;
+  while (static_cast<double>(slots_limit(bits)) < count) ++bits;
   return bits;
 }
 
+// The table for the distinct values of n elements, with a margin, were
+// `distinct` of `seen` elements drawn at random; never more than n need.
+inline int bits_expected(double seen, double distinct, R_xlen_t n) {
+  const double d = values_behind(seen, distinct);
+  const int bits = bits_for(1.15 * distinct_among(static_cast<double>(n), d));
+  const int most = bits_for(static_cast<double>(n));
+  return bits < most ? bits : most;
+}
+
 // Moves the values to a larger table after `seen` of the n elements. Until
-// 64 elements have repeated an earlier one there is nothing to go by: the table
-// grows fourfold; from then on the number of repeats so far tells how many
-// distinct values the whole vector should hold, were its elements drawn at
-// random, and the table is sized for that (with a margin) at once. A guess
-// too low costs one more move later; none is larger than n values need.
-template <class Key, class Pos>
-void grow(hash_table<Key, Pos>& t, R_xlen_t seen, R_xlen_t n) {
-  using slot_t = slot<Key, Pos>;
-  const slot_t* old = t.slots;
+// 64 elements have repeated an earlier one there is nothing to go by: the
+// table grows fourfold; from then on the number of repeats so far tells how
+// many distinct values the whole vector should hold, and the table is sized
+// for that at once. A guess too low costs one more move later.
+template <class Pos, class Keys>
+void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at) {
+  const Pos* old = t.slots;
   const std::uint64_t old_size = t.mask + 1;
   int bits = t.bits + 2;
-  if (seen - t.used >= 64) {
-    const double d = values_behind(static_cast<double>(seen), static_cast<double>(t.used));
-    bits = bits_for(1.15 * distinct_among(static_cast<double>(n), d));
-    if (bits <= t.bits) bits = t.bits + 1;
-  }
+  if (seen - t.used >= 64) bits = bits_expected(static_cast<double>(seen), static_cast<double>(t.used), n);
+  if (bits <= t.bits) bits = t.bits + 1;
   const int most = bits_for(static_cast<double>(n));
-  if (bits > most) bits = most;
+  if (bits > most && most > t.bits) bits = most;
   // The old slots stay protected while they are copied: the interrupt
   // check may run R's event handlers, which may allocate.
-  PROTECT(t.store);
+  SEXP old_store = t.store;
+  PROTECT(old_store);
   allocate_slots(t, bits);
   interrupt_clock clock;
+  constexpr std::uint64_t ahead = 8;
   for (std::uint64_t s = 0; s < old_size; ++s) {
     clock.tick(1);
-    if (old[s].pos == 0) continue;
-    std::uint64_t h = t.home(t.key_at(old[s]));
-    while (t.slots[h].pos != 0) h = (h + 1) & t.mask;
-    t.slots[h] = old[s];
+    if (s + ahead < old_size && old[s + ahead] != 0) key_at.touch(t.position(old[s + ahead]) - 1);
+    if (old[s] == 0) continue;
+    const std::uint64_t h = t.hash(key_at(t.position(old[s]) - 1));
+    std::uint64_t at = t.home(h);
+    while (t.slots[at] != 0) at = (at + 1) & t.mask;
+    t.slots[at] = t.tag(h) | (old[s] & ((t.twice() << 1) - 1));
   }
+  if (old_store == kept_store) kept_in_use = false;
   UNPROTECT(1);
 }
 
-template <int RTYPE> using key_t = decltype(key_of(elt_t<RTYPE>()));
+// The table a vector of n elements starts with. A small vector gets one
+// for n at once. A larger one is sized by the distinct values among a few
+// thousand elements spread evenly over it, so that a vector of few values
+// keeps a small table that stays in cache, and one of many values is not
+// moved again and again as its table fills.
+template <class Keys>
+int starting_bits(const Keys& key_at, R_xlen_t n) {
+  const int most = bits_for(static_cast<double>(n));
+  if (most <= 16) return most;
+  using Key = decltype(key_at(0));
+  constexpr int m = 4096, sample_bits = 13;
+  Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
+  char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
+  std::memset(taken, 0, std::size_t(1) << sample_bits);
+  int distinct = 0;
+  for (int k = 0; k < m; ++k) {
+    const Key v = key_at(static_cast<R_xlen_t>(static_cast<double>(k) * static_cast<double>(n) / m));
+    std::uint64_t s = hash_of(v) >> (64 - sample_bits);
+    while (taken[s] && !(keys[s] == v)) s = (s + 1) & ((1u << sample_bits) - 1);
+    if (!taken[s]) {
+      taken[s] = 1;
+      keys[s] = v;
+      ++distinct;
+    }
+  }
+  const int bits = bits_expected(m, distinct, n);
+  return bits > 10 ? bits : 10;
+}
 
 // Keys are the values themselves: equal keys, equal values.
 struct keys_decide {
   bool operator()(R_xlen_t, R_xlen_t) const { return true; }
 };
 
+// The encoding marks of strings, noted one string at a time. Strings are
+// keyed on the address of their string object. R keeps one object per text
+// and encoding mark in its global string cache, so where no two elements
+// can spell the same text under different marks, equal text means the same
+// object, and the address is R's equality. That holds when no element is
+// in the "bytes" encoding (R compares those by bytes) and every element
+// that is not ASCII carries one and the same mark (UTF-8, Latin-1 or none):
+// ASCII text is never marked, and R compares a Latin-1 "\u00e9" and a UTF-8
+// one, two objects, as equal.
+struct string_marks {
+  bool utf8 = false, latin1 = false, bytes = false, native = false;
+  void note(SEXP str) {
+    if (str == NA_STRING) return;
+    switch (Rf_getCharCE(str)) {
+    case CE_UTF8: utf8 = true; break;
+    case CE_LATIN1: latin1 = true; break;
+    case CE_BYTES: bytes = true; break;
+    default: native = native || !ascii(str); break;
+    }
+  }
+  static bool ascii(SEXP str) {
+    const char* c = R_CHAR(str);
+    const int len = LENGTH(str);
+    std::uint64_t high = 0;
+    int k = 0;
+    for (; k + 8 <= len; k += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, c + k, 8);
+      high |= w;
+    }
+    for (; k < len; ++k) high |= static_cast<unsigned char>(c[k]);
+    return (high & 0x8080808080808080u) == 0;
+  }
+  bool address_is_equality() const {
+    return !bytes && int(utf8) + int(latin1) + int(native) <= 1;
+  }
+};
+
 // One pass: an element whose key is already in the table is repeated, and so
 // is the first occurrence of its value, flagged when the second one shows up.
-// Where a key is only a hash of the value (a data frame's row), same(j, i)
-// also says whether elements j and i (0-based) are equal. Slots are fetched
-// a few elements ahead, so that the cache misses of the table overlap.
-template <int RTYPE, class Pos, class Same = keys_decide>
-void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<key_t<RTYPE>, Pos>& t, Same same = {}) {
-  using T = elt_t<RTYPE>;
-  constexpr R_xlen_t ahead = 32;
-  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
-    int* f = flags + start;
-    for (R_xlen_t i = 0; i < len; ++i) {
-      if (i + ahead < len) prefetch(&t.slots[t.home(key_of(p[i + ahead]))]);
+// key_at(j) reads the key of element j back for a comparison; where a key is
+// only a hash of the value (a data frame's row), same(j, i) also says
+// whether elements j and i (0-based) are equal. fresh(v) sees each value
+// the first time it occurs. Slots are fetched a few elements ahead, so that
+// the cache misses of a large table overlap.
+// Elements start .. start + len - 1, at p[0 .. len - 1], of the n.
+template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
+void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
+                hash_table<Pos>& t, const Keys key_at, Same& same, Fresh& fresh) {
+  constexpr R_xlen_t ahead = 16;
+  const bool deep = n > 32768;  // a table, and a vector, beyond the nearest caches
+  // The table as the loop reads it, in locals (stores to the flags could
+  // otherwise alias it); read again after the table grows.
+  hash_table<Pos> u = t;
+  int* f = flags + start;
+  for (R_xlen_t i = 0; i < len; ++i) {
+      // Two stages: the home slot of an element well ahead, then, once it
+      // has arrived, the earlier element it holds. A string's object is
+      // read the first time its value is seen.
+      if (i + ahead < len) {
+        if (deep) {
+          prefetch(&u.slots[u.home(u.hash(key_of(p[i + ahead])))]);
+          const std::uint64_t g = u.hash(key_of(p[i + ahead / 2]));
+          const Pos e = u.slots[u.home(g)];
+          const bool may = (e != 0) & ((e & u.tag_mask()) == u.tag(g));
+          key_at.touch(may ? static_cast<R_xlen_t>(u.position(e)) - 1 : 0);
+        }
+        if constexpr (RTYPE == STRSXP) prefetch(p[i + ahead]);
+      }
       const auto k = key_of(p[i]);
-      std::uint64_t h = t.home(k);
-      for (;;) {
-        auto& e = t.slots[h];
-        if (e.pos == 0) {
-          std::memcpy(e.key, &k, sizeof k);
-          e.pos = static_cast<Pos>(start + i + 1);
-          f[i] = 0;
-          if (++t.used > t.limit) grow(t, start + i + 1, n);
-          break;
-        }
-        if (t.key_at(e) == k && same((e.pos > 0 ? e.pos : -e.pos) - 1, start + i)) {
-          f[i] = 1;
-          if (e.pos > 0) {
-            flags[e.pos - 1] = 1;
-            e.pos = -e.pos;
+      const std::uint64_t h = u.hash(k);
+      const Pos tag = u.tag(h);
+      std::uint64_t s = u.home(h);
+      Pos e = u.slots[s];
+      // Most elements find their home slot free or holding their value: that
+      // case is decided without a branch on the outcome (a slot whose tag
+      // differs reads element 0 for nothing), since which of the two it is
+      // cannot be predicted. Others walk on to the next slots.
+      R_xlen_t j = static_cast<R_xlen_t>(u.position(e)) - 1;
+      const bool may = (e != 0) & ((e & u.tag_mask()) == tag);
+      bool hit = may & (key_at(may ? j : 0) == k);
+      if constexpr (!std::is_same_v<Same, keys_decide>) hit = hit && same(j, start + i);
+      if (e != 0 && !hit) {
+        for (s = (s + 1) & u.mask;; s = (s + 1) & u.mask) {
+          e = u.slots[s];
+          if (e == 0) break;
+          if ((e & u.tag_mask()) != tag) continue;
+          j = static_cast<R_xlen_t>(u.position(e)) - 1;
+          if (key_at(j) == k && same(j, start + i)) {
+            hit = true;
+            break;
           }
-          break;
         }
-        h = (h + 1) & t.mask;
       }
-    }
-    return true;
-  });
-}
-
-// Strings are keyed on the address of their string object. R keeps one
-// object per text and encoding mark in its global string cache, so where no
-// two elements can spell the same text under different marks, equal text
-// means the same object, and the address is R's equality. That holds when no
-// element is in the "bytes" encoding (R compares those by bytes) and every
-// element that is not ASCII carries one and the same mark (UTF-8, Latin-1 or
-// none): ASCII text is never marked, and R compares a Latin-1 "\u00e9" and a
-// UTF-8 one, two objects, as equal. every_string(ok) calls ok(string, its
-// encoding mark) for each string concerned but NA, until ok returns false,
-// and returns false then; false here means the address is not R's equality.
-template <class EveryString>
-bool address_is_equality(EveryString every_string) {
-  bool utf8 = false, latin1 = false, native = false;
-  const bool no_bytes = every_string([&](SEXP, cetype_t ce) {
-    switch (ce) {
-    case CE_UTF8: utf8 = true; return true;
-    case CE_LATIN1: latin1 = true; return true;
-    case CE_BYTES: return false;
-    default: native = true; return true;
-    }
-  });
-  if (!no_bytes || (utf8 && latin1)) return false;
-  if (!native || !(utf8 || latin1)) return true;
-  // Marked and unmarked strings together: the unmarked ones must be ASCII.
-  return every_string([](SEXP str, cetype_t ce) {
-    if (ce == CE_UTF8 || ce == CE_LATIN1) return true;
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(R_CHAR(str));
-    for (int k = 0, len = LENGTH(str); k < len; ++k)
-      if (c[k] > 127) return false;
-    return true;
-  });
-}
-
-template <int RTYPE, class Pos, class Same = keys_decide>
-bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags, Same same = {}) {
-  hash_table<key_t<RTYPE>, Pos> t{};
-  PROTECT_WITH_INDEX(R_NilValue, &t.where);
-  const int start = bits_for(static_cast<double>(n));
-  // A table of values starts small and grows with the distinct values; one
-  // of row hashes is made once for n, which spares the moves.
-  allocate_slots(t, start < 10 || !std::is_same_v<Same, keys_decide> ? start : 10);
-  flag_by_hash<RTYPE>(x, n, flags, t, same);
-  bool exact = true;
-  if constexpr (RTYPE == STRSXP) {
-    // The distinct strings, one slot each, are checked after the pass.
-    exact = address_is_equality([&](auto ok) {
-      for (std::uint64_t s = 0; s <= t.mask; ++s) {
-        if (t.slots[s].pos == 0) continue;
-        SEXP str = reinterpret_cast<SEXP>(t.key_at(t.slots[s]));
-        if (str != NA_STRING && !ok(str, Rf_getCharCE(str))) return false;
+      // A repeat flags the first occurrence too (once: the slot's "seen
+      // twice" bit), and an empty slot takes the element; by selecting
+      // rather than branching (a store with nothing to flag goes to spare).
+      const Pos keep = Pos(0) - Pos(hit);
+      f[i] = hit;
+      int spare;
+      *(hit & !(e & u.twice()) ? flags + j : &spare) = 1;
+      u.slots[s] = (keep & (e | u.twice())) | (~keep & (tag | static_cast<Pos>(start + i + 1)));
+      u.used += !hit;
+      if constexpr (RTYPE == STRSXP)
+        if (!hit) fresh(p[i]);
+      if (u.used > u.limit) {
+        t.used = u.used;
+        grow(t, start + i + 1, n, key_at);
+        u = t;
       }
-      return true;
-    });
   }
+  t.used = u.used;
+}
+
+template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
+void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<Pos>& t, const Keys& key_at, Same same,
+                  Fresh fresh) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    flag_block<RTYPE>(p, start, len, n, flags, t, key_at, same, fresh);
+    return true;
+  });
+}
+
+// hash_bits: how many bits of each hash to keep, 64 but in the tests, which
+// keep fewer so that different values share their slots and tags and are
+// told apart by their keys.
+template <int RTYPE, class Pos, class Same = keys_decide>
+bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags, Same same = {}, int hash_bits = 64) {
+  hash_table<Pos> t{};
+  t.hash_mask = hash_bits >= 64 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (hash_bits > 0 ? hash_bits : 0));
+  while (t.pos_bits < 63 && (R_xlen_t(1) << t.pos_bits) <= n) ++t.pos_bits;
+  PROTECT_WITH_INDEX(R_NilValue, &t.where);
+  const element_keys<RTYPE> key_at(x);
+  // A table of row hashes is made once for n (rows rarely repeat much).
+  allocate_slots(t, std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
+                                                      : bits_for(static_cast<double>(n)), true);
+  string_marks marks;
+  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same, [&](elt_t<RTYPE> v) {
+    if constexpr (RTYPE == STRSXP) marks.note(v);
+    else (void)v;
+  });
+  if (t.store == kept_store) kept_in_use = false;
   UNPROTECT(1);
-  return exact;
+  return marks.address_is_equality();
 }
 
 template <int RTYPE>
-bool hashed_flags(SEXP x, R_xlen_t n, int* flags) {
-  if (n <= int_max) return hashed_flags_with<RTYPE, int>(x, n, flags);
-  return hashed_flags_with<RTYPE, R_xlen_t>(x, n, flags);
+bool hashed_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits = 64) {
+  if (n <= int_max) return hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, keys_decide(), hash_bits);
+  return hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, keys_decide(), hash_bits);
 }
 
 // Integers (and logicals, stored alike) spanning a narrow range are counted
@@ -361,7 +504,7 @@ void neighbour_flags(SEXP x, R_xlen_t n, int* flags) {
 
 // Fills flags (n of them) with R's answer for x, computed here; false when
 // the type or contents of x leave the answer to R's duplicated().
-bool own_flags(SEXP x, R_xlen_t n, int* flags) {
+bool own_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits) {
   bool increasing;
   if (sorted_without_na(x, &increasing)) {
     if (TYPEOF(x) == INTSXP) neighbour_flags<INTSXP>(x, n, flags);
@@ -369,13 +512,14 @@ bool own_flags(SEXP x, R_xlen_t n, int* flags) {
     return true;
   }
   switch (TYPEOF(x)) {
-  case LGLSXP: return counted_flags<LGLSXP>(x, n, flags) || hashed_flags<LGLSXP>(x, n, flags);
-  case INTSXP: return counted_flags<INTSXP>(x, n, flags) || hashed_flags<INTSXP>(x, n, flags);
+  case LGLSXP: return counted_flags<LGLSXP>(x, n, flags) || hashed_flags<LGLSXP>(x, n, flags, hash_bits);
+  case INTSXP: return counted_flags<INTSXP>(x, n, flags) || hashed_flags<INTSXP>(x, n, flags, hash_bits);
   case REALSXP:
-    return is_integer64(x) ? hashed_flags<INT64SXP>(x, n, flags) : hashed_flags<REALSXP>(x, n, flags);
-  case CPLXSXP: return hashed_flags<CPLXSXP>(x, n, flags);
+    return is_integer64(x) ? hashed_flags<INT64SXP>(x, n, flags, hash_bits)
+                           : hashed_flags<REALSXP>(x, n, flags, hash_bits);
+  case CPLXSXP: return hashed_flags<CPLXSXP>(x, n, flags, hash_bits);
   case RAWSXP: raw_flags(x, n, flags); return true;
-  case STRSXP: return hashed_flags<STRSXP>(x, n, flags);
+  case STRSXP: return hashed_flags<STRSXP>(x, n, flags, hash_bits);
   default: return false;
   }
 }
@@ -455,21 +599,21 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
 }
 
 // Whether the strings of every string vector that each(f) hands to f can be
-// keyed by their addresses (address_is_equality()), read in order, a little
-// ahead; runs of one string are looked at once.
+// keyed by their addresses (string_marks), read in order, a little ahead;
+// runs of one string are looked at once.
 template <class Each>
 bool strings_keyed_by_address(Each each) {
-  return address_is_equality([&](auto ok) {
-    constexpr R_xlen_t ahead = 16;
-    return each([&](SEXP x) {
-      return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
-        for (R_xlen_t i = 0; i < len; ++i) {
-          if (i + ahead < len) prefetch(p[i + ahead]);
-          if (p[i] == NA_STRING || (i > 0 && p[i] == p[i - 1])) continue;
-          if (!ok(p[i], Rf_getCharCE(p[i]))) return false;
-        }
-        return true;
-      });
+  string_marks marks;
+  constexpr R_xlen_t ahead = 16;
+  return each([&](SEXP x) {
+    return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+      for (R_xlen_t i = 0; i < len; ++i) {
+        if (i + ahead < len) prefetch(p[i + ahead]);
+        if (i > 0 && p[i] == p[i - 1]) continue;
+        marks.note(p[i]);
+        if (!marks.address_is_equality()) return false;
+      }
+      return true;
     });
   });
 }
@@ -478,7 +622,7 @@ bool strings_keyed_by_address(Each each) {
 // vector of n, are equal and which same(a, b) finds equal.
 template <class Same>
 void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same) {
-  hashed_flags_with<INTSXP, int>(hashes, n, flags, same);
+  hashed_flags_with<INTSXP, std::uint32_t>(hashes, n, flags, same);
 }
 
 // The kind a column is keyed by, or 0 when its rows cannot be compared here:
@@ -579,11 +723,11 @@ SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
 // Flags every occurrence of a value that occurs more than once (an element
 // is repeated when some other element equals it, by R's equality), as a new
 // logical vector, protected.
-SEXP repeated_flags(SEXP x, R_xlen_t n) {
+SEXP repeated_flags(SEXP x, R_xlen_t n, int hash_bits = 64) {
   switch (TYPEOF(x)) {
   case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: case VECSXP: {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    if (TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : own_flags(x, n, LOGICAL(flags))) return flags;
+    if (TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : own_flags(x, n, LOGICAL(flags), hash_bits)) return flags;
     UNPROTECT(1);
     break;
   }
@@ -694,6 +838,11 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
 
 }  // namespace
 
+void kelvo::release_kept_table() {
+  if (kept_store != nullptr) R_ReleaseObject(kept_store);
+  kept_store = nullptr;
+}
+
 // Flags every row of a data frame (a list of at least two columns of equal
 // length) that equals another row, or NULL when some column is not one whose
 // rows can be compared here, for R's duplicated() method to answer. Beyond
@@ -741,10 +890,13 @@ extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
   return flags;
 }
 
-extern "C" SEXP C_repeated(SEXP x) {
+// The flags of a vector or list. A vector's table keeps the top `hash_bits`
+// bits of each hash: 64 but in the tests, which keep fewer so that values
+// meet in one slot and are compared.
+extern "C" SEXP C_repeated(SEXP x, SEXP hash_bits) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = repeated_flags(x, n);
+  SEXP flags = repeated_flags(x, n, Rf_asInteger(hash_bits));
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;

@@ -18,7 +18,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_anyNF, 1),
     CALLDEF(C_anyZchar, 1),
     CALLDEF(C_anyWS, 2),
-    CALLDEF(C_repeated, 1),
+    CALLDEF(C_repeated, 2),
     CALLDEF(C_repeated_indices, 1),
     CALLDEF(C_repeats, 1),
     CALLDEF(C_is_nonfinite, 1),
@@ -34,3 +34,5 @@ extern "C" void R_init_kelvo(DllInfo* dll) {
   R_forceSymbols(dll, TRUE);
   kelvo::make_region_classes(dll);
 }
+
+extern "C" void R_unload_kelvo(DllInfo*) { kelvo::release_kept_table(); }

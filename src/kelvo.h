@@ -446,6 +446,10 @@ inline int flag_value(SEXP flag, const char* name) {
 // (src/regions.cpp) for the package's DLL, once, as the package is loaded.
 void make_region_classes(DllInfo* dll);
 
+// Lets go of the hash table slots kept between calls (src/duplicates.cpp),
+// as the package is unloaded.
+void release_kept_table();
+
 // Names `positions` after the names of `input` at those positions.
 void names_at_positions(SEXP input, SEXP positions);
 
@@ -555,7 +559,7 @@ SEXP C_which_last_min_max(SEXP x, SEXP max);
 SEXP C_anyNF(SEXP x);
 SEXP C_anyZchar(SEXP x);
 SEXP C_anyWS(SEXP x, SEXP zchar);
-SEXP C_repeated(SEXP x);
+SEXP C_repeated(SEXP x, SEXP hash_bits);
 SEXP C_repeated_indices(SEXP x);
 SEXP C_repeats(SEXP x);
 SEXP C_repeated_rows(SEXP x, SEXP hash_bits);

@@ -163,10 +163,31 @@ test_that("repeated values agree with duplicated() while the table grows several
     complex(real = sample(1e4, n, TRUE), imaginary = sample(c(NA, 1, 2), n, TRUE)),
     sort(sample(1e5, n, TRUE)), as.double(sort(sample(1e5, n, TRUE))), 1:n, rev(seq(0.5, n)),
     # distinct values first: the table grows fourfold, several times
-    rep(seq(0.5, 1e5), 2), rep(as.character(1:5e4), 3), c(sample(1e5), sample(1e5)) + 2^31)
+    rep(seq(0.5, 1e5), 2), rep(as.character(1:5e4), 3), c(sample(1e5), sample(1e5)) + 2^31,
+    # few values where the table is sized, many after: it grows as it goes
+    c(rep(0.5, 1e5), seq(1.5, 1e5), 7.5), c(rep("a", 1e5), as.character(1:1e5)),
+    c(sample(-5:5, 1e5, TRUE), sample(.Machine$integer.max, 1e5), 3L))
   flags <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
   expect_agrees(inputs, is_repeated, flags)
   expect_agrees(inputs, which_repeated, function(x) which(flags(x)))
+})
+
+test_that("values that share their slots and hash bits are told apart by their values", {
+  # The table keeps only the top bits of each hash that the call asks for:
+  # with none or two, every value meets every other in one slot; with
+  # twelve, values meet in clusters while the table grows.
+  set.seed(13)
+  gen <- awkward_generators()
+  gen$list <- NULL
+  inputs <- list()
+  for (kind in names(gen)) for (n in c(1, 2, 5, 40, 300, 2000)) inputs[[length(inputs) + 1]] <- gen[[kind]](n)
+  inputs <- c(inputs, list(runif(2000), sample(1e3, 2000, TRUE) + 0.5, as.character(sample(500, 2000, TRUE)),
+                           sample(.Machine$integer.max, 2000, TRUE)))
+  flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+  for (bits in c(0L, 2L)) expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated, x, bits)), flags)
+  grown <- list(c(rep(0.5, 4e4), seq(1.5, 2e4, by = 0.5)), c(rep("a", 4e4), as.character(sample(2e4, 4e4, TRUE))),
+                c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)))
+  expect_agrees(grown, function(x) .Call(kelvo:::C_repeated, x, 12L), flags)
 })
 
 test_that("data frames are taken by rows and classed values keep their class", {
