@@ -53,6 +53,8 @@ is_integer64 <- function(x) is.double(x) && inherits(x, "integer64")
 # Whether x is an atomic vector whose class has its own method for one of
 # `generics` (integer64 aside): what its elements mean is then that method's
 # answer, not what their storage holds, and the function goes through R.
+# (The wrappers skip the call for an integer64 with one inherits(): a
+# closure call is most of what a short call costs.)
 # A factor, a Date or a POSIXct has none: they are answered from storage.
 #
 # Methods are looked up where R's dispatch finds them: registered in the S3

@@ -43,15 +43,17 @@
 is_repeated <- function(x) {
   if (is.data.frame(x)) return(repeated_rows(x))
   if (is_classed_list(x)) return(unname(duplicated(x) | duplicated(x, fromLast = TRUE)))
-  if (is.object(x) && has_own_method(x, "duplicated")) return(repeated_by_method(x))
-  .Call(C_repeated, x, 64L)
+  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, "duplicated")) return(repeated_by_method(x))
+  .Call(C_repeated, x, 64L, FALSE)
 }
 
 #' @rdname is_repeated
 #' @export
 which_repeated <- function(x) {
   if (is_classed_list(x)) return(which(is_repeated(x)))
-  if (is.object(x) && has_own_method(x, "duplicated")) return(positions_of(repeated_by_method(x), x))
+  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, "duplicated")) {
+    return(positions_of(repeated_by_method(x), x))
+  }
   .Call(C_repeated_indices, x)
 }
 

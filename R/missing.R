@@ -39,7 +39,7 @@
 which_na <- function(x) {
   if (is.null(x)) return(integer())
   if (is_classed_list(x)) return(which_na_classed(x))
-  if (is.object(x) && has_own_method(x, "is.na")) return(positions_of(is.na(x), x))
+  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, "is.na")) return(positions_of(is.na(x), x))
   if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x) ||
         is.list(x)) || is.factor(x)) {
     stop_arg("x", "a logical, numeric, complex or character vector, or a list")
@@ -89,7 +89,9 @@ which_na_classed <- function(x) {
 first_nonfinite <- function(x) {
   if (is.null(x)) return(0L)
   if (!is.atomic(x)) stop_arg("x", "an atomic vector")
-  if (is.object(x) && has_own_method(x, c("is.na", "is.finite"))) return(match(TRUE, nonfinite_by_method(x), 0L))
+  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, c("is.na", "is.finite"))) {
+    return(match(TRUE, nonfinite_by_method(x), 0L))
+  }
   .Call(C_anyNF, x)
 }
 
@@ -115,6 +117,6 @@ first_nonfinite <- function(x) {
 #' is_nonfinite(c("1", "a"))     # strings are never finite numbers
 is_nonfinite <- function(x) {
   if (!is.atomic(x) && !is.null(x)) stop_arg("x", "an atomic vector")
-  if (is.object(x) && has_own_method(x, c("is.na", "is.finite"))) return(nonfinite_by_method(x))
+  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, c("is.na", "is.finite"))) return(nonfinite_by_method(x))
   .Call(C_is_nonfinite, x)
 }

@@ -432,9 +432,11 @@ bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags, Same same = {}, int hash_
   return marks.address_is_equality();
 }
 
+// Slots hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond
+// (or when `wide`, in the tests).
 template <int RTYPE>
-bool hashed_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits = 64) {
-  if (n <= int_max) return hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, keys_decide(), hash_bits);
+bool hashed_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits = 64, bool wide = false) {
+  if (n <= int_max && !wide) return hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, keys_decide(), hash_bits);
   return hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, keys_decide(), hash_bits);
 }
 
@@ -504,7 +506,7 @@ void neighbour_flags(SEXP x, R_xlen_t n, int* flags) {
 
 // Fills flags (n of them) with R's answer for x, computed here; false when
 // the type or contents of x leave the answer to R's duplicated().
-bool own_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits) {
+bool own_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits, bool wide) {
   bool increasing;
   if (sorted_without_na(x, &increasing)) {
     if (TYPEOF(x) == INTSXP) neighbour_flags<INTSXP>(x, n, flags);
@@ -512,14 +514,14 @@ bool own_flags(SEXP x, R_xlen_t n, int* flags, int hash_bits) {
     return true;
   }
   switch (TYPEOF(x)) {
-  case LGLSXP: return counted_flags<LGLSXP>(x, n, flags) || hashed_flags<LGLSXP>(x, n, flags, hash_bits);
-  case INTSXP: return counted_flags<INTSXP>(x, n, flags) || hashed_flags<INTSXP>(x, n, flags, hash_bits);
+  case LGLSXP: return counted_flags<LGLSXP>(x, n, flags) || hashed_flags<LGLSXP>(x, n, flags, hash_bits, wide);
+  case INTSXP: return counted_flags<INTSXP>(x, n, flags) || hashed_flags<INTSXP>(x, n, flags, hash_bits, wide);
   case REALSXP:
-    return is_integer64(x) ? hashed_flags<INT64SXP>(x, n, flags, hash_bits)
-                           : hashed_flags<REALSXP>(x, n, flags, hash_bits);
-  case CPLXSXP: return hashed_flags<CPLXSXP>(x, n, flags, hash_bits);
+    return is_integer64(x) ? hashed_flags<INT64SXP>(x, n, flags, hash_bits, wide)
+                           : hashed_flags<REALSXP>(x, n, flags, hash_bits, wide);
+  case CPLXSXP: return hashed_flags<CPLXSXP>(x, n, flags, hash_bits, wide);
   case RAWSXP: raw_flags(x, n, flags); return true;
-  case STRSXP: return hashed_flags<STRSXP>(x, n, flags, hash_bits);
+  case STRSXP: return hashed_flags<STRSXP>(x, n, flags, hash_bits, wide);
   default: return false;
   }
 }
@@ -723,11 +725,11 @@ SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
 // Flags every occurrence of a value that occurs more than once (an element
 // is repeated when some other element equals it, by R's equality), as a new
 // logical vector, protected.
-SEXP repeated_flags(SEXP x, R_xlen_t n, int hash_bits = 64) {
+SEXP repeated_flags(SEXP x, R_xlen_t n, int hash_bits = 64, bool wide = false) {
   switch (TYPEOF(x)) {
   case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: case VECSXP: {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    if (TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : own_flags(x, n, LOGICAL(flags), hash_bits)) return flags;
+    if (TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : own_flags(x, n, LOGICAL(flags), hash_bits, wide)) return flags;
     UNPROTECT(1);
     break;
   }
@@ -891,12 +893,14 @@ extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
 }
 
 // The flags of a vector or list. A vector's table keeps the top `hash_bits`
-// bits of each hash: 64 but in the tests, which keep fewer so that values
-// meet in one slot and are compared.
-extern "C" SEXP C_repeated(SEXP x, SEXP hash_bits) {
+// bits of each hash and, when `wide`, positions in 64 bits, as a vector of
+// more than 2147483647 elements has them: 64 and FALSE but in the tests,
+// which keep fewer bits so that values meet in one slot and are compared,
+// and take the wide slots without 20 GB of vector.
+extern "C" SEXP C_repeated(SEXP x, SEXP hash_bits, SEXP wide) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = repeated_flags(x, n, Rf_asInteger(hash_bits));
+  SEXP flags = repeated_flags(x, n, Rf_asInteger(hash_bits), Rf_asLogical(wide) == TRUE);
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;

@@ -18,7 +18,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_anyNF, 1),
     CALLDEF(C_anyZchar, 1),
     CALLDEF(C_anyWS, 2),
-    CALLDEF(C_repeated, 2),
+    CALLDEF(C_repeated, 3),
     CALLDEF(C_repeated_indices, 1),
     CALLDEF(C_repeats, 1),
     CALLDEF(C_is_nonfinite, 1),

@@ -559,7 +559,7 @@ SEXP C_which_last_min_max(SEXP x, SEXP max);
 SEXP C_anyNF(SEXP x);
 SEXP C_anyZchar(SEXP x);
 SEXP C_anyWS(SEXP x, SEXP zchar);
-SEXP C_repeated(SEXP x, SEXP hash_bits);
+SEXP C_repeated(SEXP x, SEXP hash_bits, SEXP wide);
 SEXP C_repeated_indices(SEXP x);
 SEXP C_repeats(SEXP x);
 SEXP C_repeated_rows(SEXP x, SEXP hash_bits);

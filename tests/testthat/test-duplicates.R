@@ -184,10 +184,13 @@ test_that("values that share their slots and hash bits are told apart by their v
   inputs <- c(inputs, list(runif(2000), sample(1e3, 2000, TRUE) + 0.5, as.character(sample(500, 2000, TRUE)),
                            sample(.Machine$integer.max, 2000, TRUE)))
   flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
-  for (bits in c(0L, 2L)) expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated, x, bits)), flags)
+  # Slots of 64-bit positions, as vectors past 2^31 - 1 elements have them.
+  for (wide in c(FALSE, TRUE)) for (bits in c(0L, 2L, 64L)) {
+    expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated, x, bits, wide)), flags)
+  }
   grown <- list(c(rep(0.5, 4e4), seq(1.5, 2e4, by = 0.5)), c(rep("a", 4e4), as.character(sample(2e4, 4e4, TRUE))),
                 c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)))
-  expect_agrees(grown, function(x) .Call(kelvo:::C_repeated, x, 12L), flags)
+  for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated, x, 12L, wide), flags)
 })
 
 test_that("data frames are taken by rows and classed values keep their class", {

@@ -5,7 +5,7 @@ test_that("the sixteen routines, the rows routine and the test aid are registere
   expect_identical(arity, c(
     C_is_wholenumber = 2L, C_is_whole = 2L, C_is_integerish = 1L, C_is_even_odd = 3L,
     C_which_na = 1L, C_which_all_min_max = 2L, C_which_last_min_max = 2L, C_anyNF = 1L,
-    C_anyZchar = 1L, C_anyWS = 2L, C_repeated = 2L, C_repeated_indices = 1L,
+    C_anyZchar = 1L, C_anyWS = 2L, C_repeated = 3L, C_repeated_indices = 1L,
     C_repeats = 1L, C_is_nonfinite = 1L, C_rm_suffix = 2L, C_rm_prefix = 2L,
     C_repeated_rows = 2L, C_region_only = 1L))
   expect_length(routines$.C, 0)
