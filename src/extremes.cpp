@@ -140,7 +140,7 @@ inline double run_extreme(const double* q) {
 #endif
 }
 
-// integer64 has no SSE2 comparison; four running values keep the loop from
+// integer64 has no SSE2 comparison; eight running values keep the loop from
 // waiting on one. NA, the smallest value, never beats the start of the
 // maximum; for the minimum it is taken for the largest value instead.
 template <bool Max>
@@ -149,14 +149,19 @@ inline std::int64_t run_extreme(const std::int64_t* q) {
     if (!Max) v = v == na_int64 ? INT64_MAX : v;
     return beats<Max>(v, m) ? v : m;
   };
-  std::int64_t m0 = start_value<std::int64_t, Max>(), m1 = m0, m2 = m0, m3 = m0;
-  for (R_xlen_t k = 0; k < run_length; k += 4) {
+  std::int64_t m0 = start_value<std::int64_t, Max>(), m1 = m0, m2 = m0, m3 = m0, m4 = m0, m5 = m0, m6 = m0,
+               m7 = m0;
+  for (R_xlen_t k = 0; k < run_length; k += 8) {
     m0 = pick(q[k], m0);
     m1 = pick(q[k + 1], m1);
     m2 = pick(q[k + 2], m2);
     m3 = pick(q[k + 3], m3);
+    m4 = pick(q[k + 4], m4);
+    m5 = pick(q[k + 5], m5);
+    m6 = pick(q[k + 6], m6);
+    m7 = pick(q[k + 7], m7);
   }
-  return pick(pick(m0, m1), pick(m2, m3));
+  return pick(pick(pick(m0, m1), pick(m2, m3)), pick(pick(m4, m5), pick(m6, m7)));
 }
 
 template <int RTYPE, bool Max>
