@@ -29,11 +29,14 @@ inline bool is_r_na(double v) {
   return is_nan_bits(v) && static_cast<std::uint32_t>(bits_of(v)) == 1954u;
 }
 
-// (On the bits alone: under -ffast-math a NaN may compare equal to 0.)
+// (On the bits alone: under -ffast-math a NaN may compare equal to 0.) With
+// the sign shifted out, zeros are 0 and NaNs lie above the infinities; one
+// test lets every other value through.
 inline std::uint64_t double_key(double v) {
-  if ((bits_of(v) << 1) == 0) return 0;  // +0 for -0 too
-  if (!is_nan_bits(v)) return bits_of(v);
-  return is_r_na(v) ? na_key : nan_key;
+  const std::uint64_t u = bits_of(v), unsigned_bits = u << 1;
+  if (unsigned_bits - 1 < 0xFFE0000000000000u) return u;  // neither a zero nor a NaN
+  if (unsigned_bits == 0) return 0;                        // +0 for -0 too
+  return static_cast<std::uint32_t>(u) == 1954u ? na_key : nan_key;
 }
 
 struct complex_key {
@@ -84,19 +87,20 @@ template <class Pos> struct hash_table {
   std::uint64_t mask;
   int bits;      // log2 of the number of slots
   int pos_bits;  // bits that hold a position
-  int tag_bits;  // bits of hash above them and the "seen twice" bit
+  Pos twice_bit, low_bits;  // the "seen twice" bit; it and the position bits
   R_xlen_t used, limit;
   std::uint64_t hash_mask;  // all ones, but in the tests (see C_repeated)
   PROTECT_INDEX where;
 
   template <class Key> std::uint64_t hash(const Key& k) const { return hash_of(k) & hash_mask; }
   std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
-  Pos twice() const { return Pos(1) << pos_bits; }
-  Pos position(Pos e) const { return e & (twice() - 1); }
-  Pos tag_mask() const { return ~((twice() << 1) - 1); }
-  // (No tag bits make a tag of 0, without a shift by the full width.)
+  Pos twice() const { return twice_bit; }
+  Pos position(Pos e) const { return e & (twice_bit - 1); }
+  Pos tag_mask() const { return ~low_bits; }
+  // The hash bits below the home's, as many as fit above the low bits (none
+  // when the positions take the whole slot).
   Pos tag(std::uint64_t h) const {
-    return static_cast<Pos>((((h << bits) >> 1) >> (63 - tag_bits)) << (pos_bits + 1));
+    return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low_bits;
   }
 };
 
@@ -185,8 +189,6 @@ void allocate_slots(hash_table<Pos>& t, int bits, bool keep = false) {
   t.mask = static_cast<std::uint64_t>(size - 1);
   t.bits = bits;
   t.limit = slots_limit(bits);
-  const int room = 8 * static_cast<int>(sizeof(Pos)) - 1 - t.pos_bits;
-  t.tag_bits = room < 64 - bits ? room : 64 - bits;
 }
 
 // The expected number of distinct values among s elements drawn at random
@@ -246,7 +248,7 @@ void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at) {
     const std::uint64_t h = t.hash(key_at(t.position(old[s]) - 1));
     std::uint64_t at = t.home(h);
     while (t.slots[at] != 0) at = (at + 1) & t.mask;
-    t.slots[at] = t.tag(h) | (old[s] & ((t.twice() << 1) - 1));
+    t.slots[at] = t.tag(h) | (old[s] & t.low_bits);
   }
   if (old_store == kept_store) kept_in_use = false;
   UNPROTECT(1);
@@ -336,68 +338,78 @@ template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
 void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
                 hash_table<Pos>& t, const Keys key_at, Same& same, Fresh& fresh) {
   constexpr R_xlen_t ahead = 16;
+  constexpr int width = 8 * sizeof(Pos);
   const bool deep = n > 32768;  // a table, and a vector, beyond the nearest caches
-  // The table as the loop reads it, in locals (stores to the flags could
-  // otherwise alias it); read again after the table grows.
-  hash_table<Pos> u = t;
+  // The table as the loop reads it, in plain locals (stores to the flags
+  // could otherwise alias it); read again after the table grows.
+  Pos* slots = t.slots;
+  std::uint64_t mask = t.mask;
+  int bits = t.bits;
+  R_xlen_t used = t.used, limit = t.limit;
+  const std::uint64_t hash_mask = t.hash_mask;
+  const Pos twice = t.twice_bit, low = t.low_bits;
+  auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
+  auto tag = [&](std::uint64_t h) { return static_cast<Pos>((h << bits) >> (64 - width)) & ~low; };
   int* f = flags + start;
   for (R_xlen_t i = 0; i < len; ++i) {
-      // Two stages: the home slot of an element well ahead, then, once it
-      // has arrived, the earlier element it holds. A string's object is
-      // read the first time its value is seen.
-      if (i + ahead < len) {
-        if (deep) {
-          prefetch(&u.slots[u.home(u.hash(key_of(p[i + ahead])))]);
-          const std::uint64_t g = u.hash(key_of(p[i + ahead / 2]));
-          const Pos e = u.slots[u.home(g)];
-          const bool may = (e != 0) & ((e & u.tag_mask()) == u.tag(g));
-          key_at.touch(may ? static_cast<R_xlen_t>(u.position(e)) - 1 : 0);
+    // Two stages: the home slot of an element well ahead, then, once it has
+    // arrived, the earlier element it holds. A string's object is read the
+    // first time its value is seen.
+    if (i + ahead < len) {
+      if (deep) {
+        prefetch(&slots[hash(key_of(p[i + ahead])) >> (64 - bits)]);
+        const std::uint64_t g = hash(key_of(p[i + ahead / 2]));
+        const Pos e = slots[g >> (64 - bits)];
+        const bool may = (e != 0) & ((e & ~low) == tag(g));
+        key_at.touch(may ? static_cast<R_xlen_t>(e & (twice - 1)) - 1 : 0);
+      }
+      if constexpr (RTYPE == STRSXP) prefetch(p[i + ahead]);
+    }
+    const auto k = key_of(p[i]);
+    const std::uint64_t h = hash(k);
+    const Pos own = tag(h);
+    std::uint64_t s = h >> (64 - bits);
+    Pos e = slots[s];
+    // Most elements find their home slot free or holding their value: that
+    // case is decided without a branch on the outcome (a slot whose tag
+    // differs reads element 0 for nothing), since which of the two it is
+    // cannot be predicted. Others walk on to the next slots.
+    R_xlen_t j = static_cast<R_xlen_t>(e & (twice - 1)) - 1;
+    const bool may = (e != 0) & ((e & ~low) == own);
+    bool hit = may & (key_at(may ? j : 0) == k);
+    if constexpr (!std::is_same_v<Same, keys_decide>) hit = hit && same(j, start + i);
+    if (e != 0 && !hit) {
+      for (s = (s + 1) & mask;; s = (s + 1) & mask) {
+        e = slots[s];
+        if (e == 0) break;
+        if ((e & ~low) != own) continue;
+        j = static_cast<R_xlen_t>(e & (twice - 1)) - 1;
+        if (key_at(j) == k && same(j, start + i)) {
+          hit = true;
+          break;
         }
-        if constexpr (RTYPE == STRSXP) prefetch(p[i + ahead]);
       }
-      const auto k = key_of(p[i]);
-      const std::uint64_t h = u.hash(k);
-      const Pos tag = u.tag(h);
-      std::uint64_t s = u.home(h);
-      Pos e = u.slots[s];
-      // Most elements find their home slot free or holding their value: that
-      // case is decided without a branch on the outcome (a slot whose tag
-      // differs reads element 0 for nothing), since which of the two it is
-      // cannot be predicted. Others walk on to the next slots.
-      R_xlen_t j = static_cast<R_xlen_t>(u.position(e)) - 1;
-      const bool may = (e != 0) & ((e & u.tag_mask()) == tag);
-      bool hit = may & (key_at(may ? j : 0) == k);
-      if constexpr (!std::is_same_v<Same, keys_decide>) hit = hit && same(j, start + i);
-      if (e != 0 && !hit) {
-        for (s = (s + 1) & u.mask;; s = (s + 1) & u.mask) {
-          e = u.slots[s];
-          if (e == 0) break;
-          if ((e & u.tag_mask()) != tag) continue;
-          j = static_cast<R_xlen_t>(u.position(e)) - 1;
-          if (key_at(j) == k && same(j, start + i)) {
-            hit = true;
-            break;
-          }
-        }
-      }
-      // A repeat flags the first occurrence too (once: the slot's "seen
-      // twice" bit), and an empty slot takes the element; by selecting
-      // rather than branching (a store with nothing to flag goes to spare).
-      const Pos keep = Pos(0) - Pos(hit);
-      f[i] = hit;
-      int spare;
-      *(hit & !(e & u.twice()) ? flags + j : &spare) = 1;
-      u.slots[s] = (keep & (e | u.twice())) | (~keep & (tag | static_cast<Pos>(start + i + 1)));
-      u.used += !hit;
-      if constexpr (RTYPE == STRSXP)
-        if (!hit) fresh(p[i]);
-      if (u.used > u.limit) {
-        t.used = u.used;
-        grow(t, start + i + 1, n, key_at);
-        u = t;
-      }
+    }
+    // A repeat flags the first occurrence too (once: the slot's "seen twice"
+    // bit), and an empty slot takes the element; by selecting rather than
+    // branching (a store with nothing to flag goes to spare).
+    f[i] = hit;
+    int spare;
+    *(hit & !(e & twice) ? flags + j : &spare) = 1;
+    slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
+    used += !hit;
+    if constexpr (RTYPE == STRSXP)
+      if (!hit) fresh(p[i]);
+    if (used > limit) {
+      t.used = used;
+      grow(t, start + i + 1, n, key_at);
+      slots = t.slots;
+      mask = t.mask;
+      bits = t.bits;
+      limit = t.limit;
+    }
   }
-  t.used = u.used;
+  t.used = used;
 }
 
 template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
@@ -417,6 +429,8 @@ bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags, Same same = {}, int hash_
   hash_table<Pos> t{};
   t.hash_mask = hash_bits >= 64 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (hash_bits > 0 ? hash_bits : 0));
   while (t.pos_bits < 63 && (R_xlen_t(1) << t.pos_bits) <= n) ++t.pos_bits;
+  t.twice_bit = Pos(1) << t.pos_bits;
+  t.low_bits = static_cast<Pos>((t.twice_bit << 1) - 1);  // all ones when the positions fill the slot
   PROTECT_WITH_INDEX(R_NilValue, &t.where);
   const element_keys<RTYPE> key_at(x);
   // A table of row hashes is made once for n (rows rarely repeat much).
