@@ -8,6 +8,7 @@
 #   Rscript bench/run.R --small    calls on ten elements against their base idioms
 #   Rscript bench/run.R --rows     data frames by rows and a plain list against peers
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
+#                                  (--sizes 1e7: up to 1e7 only)
 #
 # Needs the bench package; vctrs, kit and collapse (>= 2.0, for
 # fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
@@ -228,7 +229,9 @@ bench_rows <- function(n = 1e6) {
 }
 
 # The vectors of the size table from 1e3 to 1e8 elements.
-bench_sizes <- function(sizes = 10^(3:8)) {
+bench_sizes <- function(largest = 1e8) {
+  sizes <- 10^(3:8)
+  sizes <- sizes[sizes <= largest]
   rows <- list()
   for (n in sizes) {
     set.seed(19)
@@ -278,7 +281,9 @@ bench_int64 <- function(n = 1e7) {
 modes <- list("--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
-  modes[[flag]]()
+  # A number after the flag is the mode's argument (the largest size).
+  given <- suppressWarnings(as.numeric(args[match(flag, args) + 1]))
+  if (is.na(given)) modes[[flag]]() else modes[[flag]](given)
   quit(status = 0)
 }
 
