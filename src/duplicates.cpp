@@ -78,8 +78,8 @@ inline std::uint64_t hash_of(const complex_key& k) { return mix(k.r ^ mix(k.i));
 // reads the vector almost only for the value it looks for. Slots take 32
 // bits up to 2147483647 elements, 64 beyond. They live in an R raw vector,
 // so that an R error (out of memory, say) cannot leak them. A full table
-// (three quarters of its slots taken) is replaced by a larger one and left
-// to the garbage collector rather than piling up.
+// (see slots_limit()) is replaced by a larger one and left to the garbage
+// collector rather than piling up.
 
 template <class Pos> struct hash_table {
   Pos* slots;
@@ -139,11 +139,13 @@ inline void advise_huge_pages(void* p, std::size_t bytes) {
 
 // How many values a table of 2^bits slots takes before it grows: up to a
 // million slots (4 MB) half of them, so that most values find their home
-// slot free or their own; beyond, three quarters, which keeps a large table
-// at a third of what one filled only to half would take.
+// slot free or their own; beyond, five eighths, so that a table for n
+// values stays within twice what they need (memory) while walks past a
+// taken slot stay short (a fuller table, at 1e8 elements, made the walks
+// and the reads of the vector behind them the cost of the pass).
 inline R_xlen_t slots_limit(int bits) {
   const R_xlen_t size = R_xlen_t(1) << bits;
-  return bits <= 20 ? size / 2 : size / 4 * 3;
+  return bits <= 20 ? size / 2 : size / 8 * 5;
 }
 
 // The slots of a table of up to 4 MB are kept from one call to the next: a
