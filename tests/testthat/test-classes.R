@@ -84,6 +84,23 @@ test_that("integer64 vectors get bit64's answers from every function", {
   }
 })
 
+test_that("an integer64 extreme is found at every position of a run", {
+  skip_if_not_installed("bit64")
+  # One larger (and one smaller) value among zeros, at each position of two
+  # runs of 256 and the tail beyond them, NA beside it.
+  n <- 2 * 256 + 9
+  zeros <- bit64::as.integer64(rep(0, n))
+  got <- vapply(seq_len(n), function(p) {
+    x <- zeros
+    x[p] <- bit64::as.integer64(5)
+    x[if (p == 1) n else p - 1] <- NA
+    y <- x
+    y[p] <- bit64::as.integer64(-5)
+    c(which_max_all(x), which_max_last(x), which_min_all(y), which_min_last(y))
+  }, integer(4))
+  expect_identical(got, matrix(rep(seq_len(n), each = 4), 4))
+})
+
 test_that("integer64 needs only its class: a vector made without bit64 is taken alike", {
   # -1, NA and 2^53 + 1 as integer64 bits, in a double vector of that class.
   bytes <- as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, 1, rep(0, 5), 0x20, 0))
