@@ -257,8 +257,8 @@ void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at) {
 }
 
 // The table a vector of n elements starts with. A small vector gets one
-// for n at once. A larger one is sized by the distinct values among a few
-// thousand elements spread evenly over it, so that a vector of few values
+// for n at once. A larger one is sized by the distinct values among some
+// thousands of elements spread evenly over it, so that a vector of few values
 // keeps a small table that stays in cache, and one of many values is not
 // moved again and again as its table fills.
 template <class Keys>
@@ -266,7 +266,10 @@ int starting_bits(const Keys& key_at, R_xlen_t n) {
   const int most = bits_for(static_cast<double>(n));
   if (most <= 16) return most;
   using Key = decltype(key_at(0));
-  constexpr int m = 4096, sample_bits = 13;
+  // A sample of 16384 sees about 80 repeats where a vector of 1e6 elements
+  // holds 4e5 values: enough to size its table within a tenth.
+  const int m = n / 4 < 16384 ? static_cast<int>(n / 4) : 16384;
+  constexpr int sample_bits = 15;
   Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
   char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
   std::memset(taken, 0, std::size_t(1) << sample_bits);
