@@ -400,7 +400,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
     // branching (a store with nothing to flag goes to spare).
     f[i] = hit;
     int spare;
-    *(hit & !(e & twice) ? flags + j : &spare) = 1;
+    *((hit & !(e & twice)) ? flags + j : &spare) = 1;
     slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
     used += !hit;
     if constexpr (RTYPE == STRSXP)
