@@ -54,15 +54,8 @@ inline std::uint64_t key_of(std::int64_t v) { return static_cast<std::uint64_t>(
 inline std::uintptr_t key_of(SEXP v) { return reinterpret_cast<std::uintptr_t>(v); }
 
 inline std::uint64_t mix(std::uint64_t k) {
-#ifdef KELVO_MIX2
-  k ^= k >> 33;
-  k *= 0xFF51AFD7ED558CCDu;
-  k ^= k >> 33;
-  return k;
-#else
   k ^= k >> 32;
   return k * 0x9E3779B97F4A7C15u;
-#endif
 }
 inline std::uint64_t hash_of(std::uint64_t k) { return mix(k); }
 inline std::uint64_t hash_of(std::uint32_t k) { return mix(k); }
@@ -94,14 +87,13 @@ template <class Pos> struct hash_table {
 
   template <class Key> std::uint64_t hash(const Key& k) const { return hash_of(k) & hash_mask; }
   std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
-  Pos twice() const { return twice_bit; }
   Pos position(Pos e) const { return e & (twice_bit - 1); }
-  Pos tag_mask() const { return ~low_bits; }
   // The hash bits below the home's, as many as fit above the low bits (none
-  // when the positions take the whole slot).
-  Pos tag(std::uint64_t h) const {
+  // when the positions take the whole slot), for a table of 2^bits slots.
+  static Pos tag_of(std::uint64_t h, int bits, Pos low_bits) {
     return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low_bits;
   }
+  Pos tag(std::uint64_t h) const { return tag_of(h, bits, low_bits); }
 };
 
 // The key of element j of x (0-based), for the comparisons: read in place,
@@ -343,7 +335,6 @@ template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
 void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
                 hash_table<Pos>& t, const Keys key_at, Same& same, Fresh& fresh) {
   constexpr R_xlen_t ahead = 16;
-  constexpr int width = 8 * sizeof(Pos);
   const bool deep = n > 32768;  // a table, and a vector, beyond the nearest caches
   // The table as the loop reads it, in plain locals (stores to the flags
   // could otherwise alias it); read again after the table grows.
@@ -354,7 +345,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
   const std::uint64_t hash_mask = t.hash_mask;
   const Pos twice = t.twice_bit, low = t.low_bits;
   auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
-  auto tag = [&](std::uint64_t h) { return static_cast<Pos>((h << bits) >> (64 - width)) & ~low; };
+  auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
   int* f = flags + start;
   for (R_xlen_t i = 0; i < len; ++i) {
     // Two stages: the home slot of an element well ahead, then, once it has
