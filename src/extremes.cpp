@@ -199,15 +199,28 @@ R_xlen_t last_equal(SEXP x, const located<elt_t<RTYPE>>& e) {
   return last;
 }
 
-// The test of the second look, with an SSE2 form for integer64 (for doubles
-// the scalar one vectorises well enough, and a NaN needs its bits tested).
+// The test of the second look, with SSE2 forms: where the extreme occurs
+// far apart (a vector of few distinct values, say) that look reads most of
+// the vector again. `value` is never missing (see all_extreme_located()), so
+// a NaN fails the comparison of doubles and an integer64 NA that of 64-bit
+// integers; only where the compiler may assume NaN away are NaN lanes
+// cleared, by their bits.
 template <class T> struct equal_to {
   T value;
   bool operator()(T v) const { return equals(v, value); }
 #ifdef KELVO_SSE2
+  template <class U = T, class = std::enable_if_t<std::is_same_v<U, double>>>
+  __m128d operator()(__m128d v) const {
+    const __m128d equal = _mm_cmpeq_pd(v, _mm_set1_pd(value));
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+    return _mm_andnot_pd(nan_lanes(v), equal);
+#else
+    return equal;
+#endif
+  }
   template <class U = T, class = std::enable_if_t<std::is_same_v<U, std::int64_t>>>
   __m128d operator()(__m128i v) const {
-    return _mm_andnot_pd(na_int64_lanes(v), equal_lanes(v, _mm_set1_epi64x(value)));
+    return equal_lanes(v, _mm_set1_epi64x(value));
   }
 #endif
 };
@@ -216,7 +229,8 @@ template <int RTYPE, bool Max>
 SEXP all_extreme_located(SEXP x, R_xlen_t n) {
   using T = elt_t<RTYPE>;
   const located<T> e = locate_extreme<RTYPE, Max>(x, n);
-  if (e.from < 0) return PROTECT(Rf_allocVector(INTSXP, 0));
+  // The maximum of integer64 elements that are all NA is NA, the start value.
+  if (e.from < 0 || skipped(e.value)) return PROTECT(Rf_allocVector(INTSXP, 0));
   return gather_positions(x, [&](R_xlen_t from, auto&& emit) {
     for_each_hit<RTYPE>(x, from > e.from ? from : e.from, e.to, equal_to<T>{e.value}, emit);
   });

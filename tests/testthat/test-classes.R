@@ -69,8 +69,9 @@ test_that("integer64 vectors get bit64's answers from every function", {
       if (runif(1) < 0.5) names(x) <- sample(c(letters, NA), length(x), TRUE)
       x
     }),
-    # Longer than a run (256) and than a region block (1024 doubles).
-    lapply(c(300, 2600), function(n) sample(pool, n, replace = TRUE)))
+    # Longer than a run (256) and than a region block (1024 doubles); all
+    # NA over more than a run.
+    lapply(c(300, 2600), function(n) sample(pool, n, replace = TRUE)), list(pool[rep(2, 300)]))
   calls <- kelvo_calls[c("which_na", "first_nonfinite", "is_nonfinite", "is_even", "is_odd_no_na",
                          "is_integerish", "is_whole", "which_max_all", "which_min_all",
                          "which_max_last", "which_min_last", "is_repeated", "which_repeated",
