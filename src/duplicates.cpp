@@ -359,7 +359,12 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
         const bool may = (e != 0) & ((e & ~low) == tag(g));
         key_at.touch(may ? static_cast<R_xlen_t>(e & (twice - 1)) - 1 : 0);
       }
-      if constexpr (RTYPE == STRSXP) prefetch(p[i + ahead]);
+      if constexpr (RTYPE == STRSXP) {
+        // The object's header, and the line after it, where short text
+        // (which the first occurrence has tested for ASCII) may end.
+        prefetch(p[i + ahead]);
+        prefetch(reinterpret_cast<const char*>(p[i + ahead]) + 64);
+      }
     }
     const auto k = key_of(p[i]);
     const std::uint64_t h = hash(k);
