@@ -346,15 +346,28 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
   const Pos twice = t.twice_bit, low = t.low_bits;
   auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
   auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
+  // Each element's key and hash are worked out once, `ahead` elements
+  // before its turn, and kept in a ring until then.
+  using Key = decltype(key_of(p[0]));
+  constexpr R_xlen_t ring = 2 * ahead;
+  Key keys[ring];
+  std::uint64_t hashes[ring];
+  auto note = [&](R_xlen_t at) {
+    const Key k = key_of(p[at]);
+    keys[at % ring] = k;
+    hashes[at % ring] = hash(k);
+  };
+  for (R_xlen_t at = 0; at < ahead && at < len; ++at) note(at);
   int* f = flags + start;
   for (R_xlen_t i = 0; i < len; ++i) {
     // Two stages: the home slot of an element well ahead, then, once it has
     // arrived, the earlier element it holds. A string's object is read the
     // first time its value is seen.
     if (i + ahead < len) {
+      note(i + ahead);
       if (deep) {
-        prefetch(&slots[hash(key_of(p[i + ahead])) >> (64 - bits)]);
-        const std::uint64_t g = hash(key_of(p[i + ahead / 2]));
+        prefetch(&slots[hashes[(i + ahead) % ring] >> (64 - bits)]);
+        const std::uint64_t g = hashes[(i + ahead / 2) % ring];
         const Pos e = slots[g >> (64 - bits)];
         const bool may = (e != 0) & ((e & ~low) == tag(g));
         key_at.touch(may ? static_cast<R_xlen_t>(e & (twice - 1)) - 1 : 0);
@@ -366,8 +379,8 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
         prefetch(reinterpret_cast<const char*>(p[i + ahead]) + 64);
       }
     }
-    const auto k = key_of(p[i]);
-    const std::uint64_t h = hash(k);
+    const Key k = keys[i % ring];
+    const std::uint64_t h = hashes[i % ring];
     const Pos own = tag(h);
     std::uint64_t s = h >> (64 - bits);
     Pos e = slots[s];
