@@ -297,19 +297,28 @@ struct keys_decide {
 struct string_marks {
   bool utf8 = false, latin1 = false, bytes = false, native = false;
   void note(SEXP str) {
-    if (str == NA_STRING) return;
+    if (str == NA_STRING || ascii(str)) return;  // R never marks ASCII text
     switch (Rf_getCharCE(str)) {
     case CE_UTF8: utf8 = true; break;
     case CE_LATIN1: latin1 = true; break;
     case CE_BYTES: bytes = true; break;
-    default: native = native || !ascii(str); break;
+    default: native = true; break;
     }
   }
+  // Short text is read up to the NUL that ends it (R's strings hold no
+  // other), which spares asking R for its length; longer text eight bytes
+  // at a time.
   static bool ascii(SEXP str) {
     const char* c = R_CHAR(str);
+    unsigned first = 0;
+    int k = 0;
+    for (; k < 16; ++k) {
+      if (c[k] == 0) return (first & 0x80) == 0;
+      first |= static_cast<unsigned char>(c[k]);
+    }
+    if ((first & 0x80) != 0) return false;
     const int len = LENGTH(str);
     std::uint64_t high = 0;
-    int k = 0;
     for (; k + 8 <= len; k += 8) {
       std::uint64_t w;
       std::memcpy(&w, c + k, 8);
