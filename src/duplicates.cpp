@@ -337,14 +337,20 @@ struct string_marks {
 // key_at(j) reads the key of element j back for a comparison; where a key is
 // only a hash of the value (a data frame's row), same(j, i) also says
 // whether elements j and i (0-based) are equal. fresh(v) sees each value
-// the first time it occurs. Slots are fetched a few elements ahead, so that
-// the cache misses of a large table overlap.
+// the first time it occurs.
+//
+// Two loops over the same steps. A table within half of a core's nearest
+// large cache (512 KB) is read in place, and an element walks from its home
+// slot until it meets its value or a free slot. A larger one is read from
+// memory: there slots are fetched a few elements ahead, so that the cache
+// misses overlap, and the home slot's outcome is decided without a branch.
+// The loop is chosen by the table the block starts with, which was sized for
+// the whole vector; one that grows past the bound keeps its loop.
 // Elements start .. start + len - 1, at p[0 .. len - 1], of the n.
 template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
 void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
                 hash_table<Pos>& t, const Keys key_at, Same& same, Fresh& fresh) {
   constexpr R_xlen_t ahead = 16;
-  const bool deep = n > 32768;  // a table, and a vector, beyond the nearest caches
   // The table as the loop reads it, in plain locals (stores to the flags
   // could otherwise alias it); read again after the table grows.
   Pos* slots = t.slots;
@@ -355,6 +361,57 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
   const Pos twice = t.twice_bit, low = t.low_bits;
   auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
   auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
+  // A string's object is read the first time its value is seen: it and the
+  // line after it (where short text ends) are fetched ahead.
+  auto fetch_string = [&](R_xlen_t i) {
+    if constexpr (RTYPE == STRSXP) {
+      prefetch(p[i]);
+      prefetch(reinterpret_cast<const char*>(p[i]) + 64);
+    } else {
+      (void)i;
+    }
+  };
+  auto make_room = [&](R_xlen_t i) {
+    if (used <= limit) return;
+    t.used = used;
+    grow(t, start + i + 1, n, key_at);
+    slots = t.slots;
+    mask = t.mask;
+    bits = t.bits;
+    limit = t.limit;
+  };
+  int* f = flags + start;
+  const bool deep = (mask + 1) * sizeof(Pos) > (std::uint64_t(1) << 19);
+  if (!deep) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (i + ahead < len) fetch_string(i + ahead);
+      const auto k = key_of(p[i]);
+      const std::uint64_t h = hash(k);
+      const Pos own = tag(h);
+      for (std::uint64_t s = h >> (64 - bits);; s = (s + 1) & mask) {
+        const Pos e = slots[s];
+        if (e == 0) {
+          slots[s] = own | static_cast<Pos>(start + i + 1);
+          ++used;
+          f[i] = 0;
+          if constexpr (RTYPE == STRSXP) fresh(p[i]);
+          break;
+        }
+        if ((e & ~low) != own) continue;
+        const R_xlen_t j = static_cast<R_xlen_t>(e & (twice - 1)) - 1;
+        if (!(key_at(j) == k) || !same(j, start + i)) continue;
+        f[i] = 1;
+        if (!(e & twice)) {  // the first occurrence, flagged once
+          flags[j] = 1;
+          slots[s] = e | twice;
+        }
+        break;
+      }
+      make_room(i);
+    }
+    t.used = used;
+    return;
+  }
   // Each element's key and hash are worked out once, `ahead` elements
   // before its turn, and kept in a ring until then.
   using Key = decltype(key_of(p[0]));
@@ -367,26 +424,17 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
     hashes[at % ring] = hash(k);
   };
   for (R_xlen_t at = 0; at < ahead && at < len; ++at) note(at);
-  int* f = flags + start;
   for (R_xlen_t i = 0; i < len; ++i) {
     // Two stages: the home slot of an element well ahead, then, once it has
-    // arrived, the earlier element it holds. A string's object is read the
-    // first time its value is seen.
+    // arrived, the earlier element it holds.
     if (i + ahead < len) {
       note(i + ahead);
-      if (deep) {
-        prefetch(&slots[hashes[(i + ahead) % ring] >> (64 - bits)]);
-        const std::uint64_t g = hashes[(i + ahead / 2) % ring];
-        const Pos e = slots[g >> (64 - bits)];
-        const bool may = (e != 0) & ((e & ~low) == tag(g));
-        key_at.touch(may ? static_cast<R_xlen_t>(e & (twice - 1)) - 1 : 0);
-      }
-      if constexpr (RTYPE == STRSXP) {
-        // The object's header, and the line after it, where short text
-        // (which the first occurrence has tested for ASCII) may end.
-        prefetch(p[i + ahead]);
-        prefetch(reinterpret_cast<const char*>(p[i + ahead]) + 64);
-      }
+      prefetch(&slots[hashes[(i + ahead) % ring] >> (64 - bits)]);
+      const std::uint64_t g = hashes[(i + ahead / 2) % ring];
+      const Pos e = slots[g >> (64 - bits)];
+      const bool may = (e != 0) & ((e & ~low) == tag(g));
+      key_at.touch(may ? static_cast<R_xlen_t>(e & (twice - 1)) - 1 : 0);
+      fetch_string(i + ahead);
     }
     const Key k = keys[i % ring];
     const std::uint64_t h = hashes[i % ring];
@@ -423,14 +471,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
     used += !hit;
     if constexpr (RTYPE == STRSXP)
       if (!hit) fresh(p[i]);
-    if (used > limit) {
-      t.used = used;
-      grow(t, start + i + 1, n, key_at);
-      slots = t.slots;
-      mask = t.mask;
-      bits = t.bits;
-      limit = t.limit;
-    }
+    make_room(i);
   }
   t.used = used;
 }

@@ -196,7 +196,10 @@ test_that("values that share their slots and hash bits are told apart by their v
     expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated, x, bits, wide)), flags)
   }
   grown <- list(c(rep(0.5, 4e4), seq(1.5, 2e4, by = 0.5)), c(rep("a", 4e4), as.character(sample(2e4, 4e4, TRUE))),
-                c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)))
+                c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)),
+                # tables beyond 512 KB, which the pass reads from memory, fetching ahead
+                sample(c(seq(0.5, 1.2e5), sample(seq(0.5, 1.2e5), 5e4))),
+                sample(c(as.character(1:1.2e5), as.character(sample(1.2e5, 5e4)))))
   for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated, x, 12L, wide), flags)
 })
 
