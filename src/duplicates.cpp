@@ -361,6 +361,9 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
   const Pos twice = t.twice_bit, low = t.low_bits;
   auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
   auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
+  auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
+  // The index (0-based) of the element a taken slot holds.
+  auto held = [&](Pos e) { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; };
   // A string's object is read the first time its value is seen: it and the
   // line after it (where short text ends) are fetched ahead.
   auto fetch_string = [&](R_xlen_t i) {
@@ -388,7 +391,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
       const auto k = key_of(p[i]);
       const std::uint64_t h = hash(k);
       const Pos own = tag(h);
-      for (std::uint64_t s = h >> (64 - bits);; s = (s + 1) & mask) {
+      for (std::uint64_t s = home(h);; s = (s + 1) & mask) {
         const Pos e = slots[s];
         if (e == 0) {
           slots[s] = own | static_cast<Pos>(start + i + 1);
@@ -398,7 +401,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
           break;
         }
         if ((e & ~low) != own) continue;
-        const R_xlen_t j = static_cast<R_xlen_t>(e & (twice - 1)) - 1;
+        const R_xlen_t j = held(e);
         if (!(key_at(j) == k) || !same(j, start + i)) continue;
         f[i] = 1;
         if (!(e & twice)) {  // the first occurrence, flagged once
@@ -429,23 +432,23 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
     // arrived, the earlier element it holds.
     if (i + ahead < len) {
       note(i + ahead);
-      prefetch(&slots[hashes[(i + ahead) % ring] >> (64 - bits)]);
+      prefetch(&slots[home(hashes[(i + ahead) % ring])]);
       const std::uint64_t g = hashes[(i + ahead / 2) % ring];
-      const Pos e = slots[g >> (64 - bits)];
+      const Pos e = slots[home(g)];
       const bool may = (e != 0) & ((e & ~low) == tag(g));
-      key_at.touch(may ? static_cast<R_xlen_t>(e & (twice - 1)) - 1 : 0);
+      key_at.touch(may ? held(e) : 0);
       fetch_string(i + ahead);
     }
     const Key k = keys[i % ring];
     const std::uint64_t h = hashes[i % ring];
     const Pos own = tag(h);
-    std::uint64_t s = h >> (64 - bits);
+    std::uint64_t s = home(h);
     Pos e = slots[s];
     // Most elements find their home slot free or holding their value: that
     // case is decided without a branch on the outcome (a slot whose tag
     // differs reads element 0 for nothing), since which of the two it is
     // cannot be predicted. Others walk on to the next slots.
-    R_xlen_t j = static_cast<R_xlen_t>(e & (twice - 1)) - 1;
+    R_xlen_t j = held(e);
     const bool may = (e != 0) & ((e & ~low) == own);
     bool hit = may & (key_at(may ? j : 0) == k);
     if constexpr (!std::is_same_v<Same, keys_decide>) hit = hit && same(j, start + i);
@@ -454,7 +457,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
         e = slots[s];
         if (e == 0) break;
         if ((e & ~low) != own) continue;
-        j = static_cast<R_xlen_t>(e & (twice - 1)) - 1;
+        j = held(e);
         if (key_at(j) == k && same(j, start + i)) {
           hit = true;
           break;
