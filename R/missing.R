@@ -87,10 +87,14 @@ which_na_classed <- function(x) {
 #' first_nonfinite(c(1, 2, 3))
 #' if (first_nonfinite(c(1, NaN))) "not all finite"
 first_nonfinite <- function(x) {
-  if (is.null(x)) return(0L)
-  if (!is.atomic(x)) stop_arg("x", "an atomic vector")
-  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, c("is.na", "is.finite"))) {
-    return(match(TRUE, nonfinite_by_method(x), 0L))
+  # An integer64 passes the fewest tests on its way: a short scan costs
+  # little more than the R calls before it.
+  if (!is.object(x)) {
+    if (is.null(x)) return(0L)
+    if (!is.atomic(x)) stop_arg("x", "an atomic vector")
+  } else if (!inherits(x, "integer64")) {
+    if (!is.atomic(x)) stop_arg("x", "an atomic vector")
+    if (has_own_method(x, c("is.na", "is.finite"))) return(match(TRUE, nonfinite_by_method(x), 0L))
   }
   .Call(C_anyNF, x)
 }

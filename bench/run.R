@@ -259,7 +259,7 @@ bench_int64 <- function(n = 1e7) {
   d[sample(n, n / 100)] <- NA
   i <- bit64::as.integer64(d)
   calls <- c("which_na", "first_nonfinite", "is_nonfinite", "is_even", "is_wholenumber",
-             "which_max_all", "which_min_last", "is_repeated")
+             "which_max_all", "which_min_all", "which_max_last", "which_min_last", "is_repeated")
   full_d <- d[!is.na(d)]
   full_i <- i[!is.na(i)]
   row <- function(label, a, b) {

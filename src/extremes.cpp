@@ -93,12 +93,35 @@ extreme<int> find_extreme_logical(SEXP x, R_xlen_t n) {
 // run_length elements (for doubles SSE2 maxpd/minpd, which return their
 // second operand when either is NaN, so a NaN is passed over as the portable
 // loop passes it over) and keeps the value with the range [from, to) of runs
-// that hold it, from the first such run to the last. Only that range is
-// searched again for the positions, so on most inputs the second look is a
-// run or two.
+// that hold it, from the first such run to the last, and while they are
+// few, the runs themselves (adjacent ones joined). Only those runs, or that
+// range, are searched again for the positions, so on most inputs the second
+// look is a run or two, however far apart.
 template <class T> struct located {
+  static constexpr int most_spans = 16;
   T value;
   R_xlen_t from, to;  // from < 0: no element seen
+  int spans;          // how many of span_from/span_to are set; -1: too many
+  R_xlen_t span_from[most_spans], span_to[most_spans];
+
+  void reset(T m, R_xlen_t run_from, R_xlen_t run_to) {
+    value = m;
+    from = span_from[0] = run_from;
+    to = span_to[0] = run_to;
+    spans = 1;
+  }
+  void extend(R_xlen_t run_from, R_xlen_t run_to) {
+    if (from < 0) from = run_from;
+    to = run_to;
+    if (spans > 0 && span_to[spans - 1] == run_from) {
+      span_to[spans - 1] = run_to;
+    } else if (spans >= 0 && spans < most_spans) {
+      span_from[spans] = run_from;
+      span_to[spans++] = run_to;
+    } else {
+      spans = -1;
+    }
+  }
 };
 
 #ifdef KELVO_SSE2
@@ -164,21 +187,153 @@ inline std::int64_t run_extreme(const std::int64_t* q) {
   return pick(pick(pick(m0, m1), pick(m2, m3)), pick(pick(m4, m5), pick(m6, m7)));
 }
 
+#if defined(KELVO_SSE2) && !(defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+#define KELVO_INT64_LANES 1
+// Once a best value is known, a run of integer64 elements is searched with
+// the double comparisons of SSE2, on images of the elements: non-negative
+// 64-bit integers up to the bits of infinity order as the doubles with
+// those bits do. Each element v becomes w = (v ^ Flip) + Add, one of v,
+// v - 1, ~v and -v, chosen with the best value so that every element that
+// could tie or beat it has such an image (w larger when Larger, smaller
+// otherwise) and NA's image can never win. maxpd and minpd return their
+// second operand, the running value, when the element is a NaN, so the
+// elements that cannot matter and have NaN bits are passed over; those
+// that could matter but whose image leaves the range raise a flag, and
+// the run is then taken by the plain loop:
+//
+//   maximum, best > 0:  w = v,      maxpd, flag w >= the bits of infinity
+//   minimum, best > 0:  w = v - 1,  minpd, flag w < 0 (NA's image is a NaN)
+//   maximum, best < 0:  w = ~v,     minpd, flag w < 0 (NA's image is a NaN)
+//   minimum, best < 0:  w = -v,     maxpd, flag w >= the bits of infinity
+//
+// The running value starts one step short of best's image, so that a tie
+// shows as reaching it. Not where the compiler may assume NaN away (it may
+// then swap the operands of maxpd), nor where denormals are taken for zero
+// (most images are denormals): there the plain loop takes every run.
+constexpr std::int64_t infinity_bits = 0x7FF0000000000000;
+
+template <bool Flip, int Add>
+inline std::int64_t image_of(std::int64_t v) {
+  const std::uint64_t u = static_cast<std::uint64_t>(v) ^ (Flip ? ~std::uint64_t(0) : 0);
+  return static_cast<std::int64_t>(u + static_cast<std::uint64_t>(std::int64_t(Add)));
+}
+
+template <bool Flip, int Add>
+inline __m128i image_lanes(__m128i v) {
+  if constexpr (Flip && Add == 1) return _mm_sub_epi64(_mm_setzero_si128(), v);
+  else if constexpr (Flip) return _mm_xor_si128(v, _mm_set1_epi64x(-1));
+  else if constexpr (Add != 0) return _mm_add_epi64(v, _mm_set1_epi64x(Add));
+  else return v;
+}
+
+// The extreme image of the run at q, from `start`, or false when the flag
+// was raised.
+template <bool Flip, int Add, bool Larger>
+inline bool image_extreme(const std::int64_t* q, std::int64_t start, std::int64_t* image) {
+  auto step = [](__m128d run, __m128i w) {
+    return Larger ? _mm_max_pd(_mm_castsi128_pd(w), run) : _mm_min_pd(_mm_castsi128_pd(w), run);
+  };
+  // What leaves the range: Larger, an image at or past the bits of infinity,
+  // seen in the largest of the top 16 bits; otherwise a negative one, seen
+  // in the sign bits of all the images or'ed together.
+  auto gather = [](__m128i seen, __m128i w) { return Larger ? _mm_max_epi16(seen, w) : _mm_or_si128(seen, w); };
+  auto load = [&](R_xlen_t k) {
+    return image_lanes<Flip, Add>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k)));
+  };
+  __m128d a = _mm_castsi128_pd(_mm_set1_epi64x(start)), b = a, c = a, d = a;
+  __m128i f = _mm_setzero_si128(), g = f;
+  for (R_xlen_t k = 0; k < run_length; k += 8) {
+    const __m128i w0 = load(k), w1 = load(k + 2), w2 = load(k + 4), w3 = load(k + 6);
+    a = step(a, w0);
+    b = step(b, w1);
+    c = step(c, w2);
+    d = step(d, w3);
+    f = gather(gather(f, w0), w1);
+    g = gather(gather(g, w2), w3);
+  }
+  if constexpr (Larger) {
+    const __m128i top = _mm_cmpgt_epi16(gather(f, g), _mm_set1_epi16(static_cast<short>(infinity_bits >> 48) - 1));
+    if (_mm_movemask_epi8(top) & 0xC0C0) return false;  // the top 16 bits of each lane
+  } else {
+    if (_mm_movemask_pd(_mm_castsi128_pd(gather(f, g)))) return false;
+  }
+  a = step(step(a, _mm_castpd_si128(b)), _mm_castpd_si128(step(c, _mm_castpd_si128(d))));
+  a = step(a, _mm_castpd_si128(_mm_unpackhi_pd(a, a)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(image), _mm_castpd_si128(a));
+  return true;
+}
+
+// Through the images of one row of the table above: false when no element
+// of the run reaches `best`, else *m is the run's extreme (which reaches it).
+template <bool Flip, int Add, bool Larger>
+inline bool reach_by_image(const std::int64_t* q, std::int64_t best, bool* taken, std::int64_t* m) {
+  const std::int64_t target = image_of<Flip, Add>(best);
+  if (Larger ? target < 1 || target > infinity_bits : target < 0 || target >= infinity_bits) return false;
+  const std::int64_t start = Larger ? target - 1 : target + 1;
+  std::int64_t image;
+  if (!image_extreme<Flip, Add, Larger>(q, start, &image)) return false;
+  *taken = true;
+  if (image == start) return false;
+  // The inverse of image_of().
+  *m = static_cast<std::int64_t>((static_cast<std::uint64_t>(image) - static_cast<std::uint64_t>(std::int64_t(Add))) ^
+                                 (Flip ? ~std::uint64_t(0) : 0));
+  return true;
+}
+
+inline bool denormals_kept() { return (_mm_getcsr() & 0x8040) == 0; }  // neither DAZ nor FTZ
+#endif
+
+// Whether an element of the run at q could tie or beat `best`, the extreme
+// so far (start_value() before any); if so, *m is the run's extreme.
+// `lanes` allows the images above.
+template <bool Max>
+inline bool run_reaching(const std::int64_t* q, std::int64_t best, bool lanes, std::int64_t* m) {
+#ifdef KELVO_INT64_LANES
+  if (lanes) {
+    bool taken = false, reached;
+    if (Max) {
+      reached = best > 0 ? reach_by_image<false, 0, true>(q, best, &taken, m)
+                         : reach_by_image<true, 0, false>(q, best, &taken, m);
+    } else {
+      reached = best > 0 ? reach_by_image<false, -1, false>(q, best, &taken, m)
+                         : reach_by_image<true, 1, true>(q, best, &taken, m);
+    }
+    if (taken) return reached;
+  }
+#else
+  (void)best;
+  (void)lanes;
+#endif
+  *m = run_extreme<Max>(q);
+  return true;
+}
+
 template <int RTYPE, bool Max>
 located<elt_t<RTYPE>> locate_extreme(SEXP x, R_xlen_t n) {
   using T = elt_t<RTYPE>;
-  located<T> e{start_value<T, Max>(), -1, -1};
+  located<T> e;
+  e.value = start_value<T, Max>();
+  e.from = e.to = -1;
+  e.spans = 0;
   auto take = [&](T m, R_xlen_t from, R_xlen_t to) {
-    if (beats<Max>(m, e.value)) {
-      e = {m, from, to};
-    } else if (m == e.value) {  // a tie, or (at the start value) perhaps only missing values
-      if (e.from < 0) e.from = from;
-      e.to = to;
-    }
+    if (beats<Max>(m, e.value)) e.reset(m, from, to);
+    else if (m == e.value) e.extend(from, to);  // a tie, or (at the start value) perhaps only missing values
   };
+#ifdef KELVO_INT64_LANES
+  const bool lanes = denormals_kept();
+#else
+  const bool lanes = false;
+#endif
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t b = 0;
-    for (; b + run_length <= len; b += run_length) take(run_extreme<Max>(p + b), start + b, start + b + run_length);
+    for (; b + run_length <= len; b += run_length) {
+      if constexpr (std::is_same_v<T, std::int64_t>) {
+        T m;
+        if (run_reaching<Max>(p + b, e.value, lanes, &m)) take(m, start + b, start + b + run_length);
+      } else {
+        take(run_extreme<Max>(p + b), start + b, start + b + run_length);
+      }
+    }
     for (; b < len; ++b)
       if (!skipped(p[b])) take(p[b], start + b, start + b + 1);
     return true;
@@ -186,14 +341,19 @@ located<elt_t<RTYPE>> locate_extreme(SEXP x, R_xlen_t n) {
   return e;
 }
 
-// Index of the last element equal to e.value, or -1.
+// Index of the last element equal to e.value, or -1. The range ends with
+// the last run that holds the value, so the walk back stops within a run.
 template <int RTYPE>
 R_xlen_t last_equal(SEXP x, const located<elt_t<RTYPE>>& e) {
   R_xlen_t last = -1;
   if (e.from < 0) return last;
-  for_blocks_from<RTYPE>(x, e.from, e.to, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i)
-      if (equals(p[i], e.value)) last = start + i;
+  for_blocks_from<RTYPE, true>(x, e.from, e.to, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = len - 1; i >= 0; --i) {
+      if (equals(p[i], e.value)) {
+        last = start + i;
+        return false;
+      }
+    }
     return true;
   });
   return last;
@@ -225,15 +385,46 @@ template <class T> struct equal_to {
 #endif
 };
 
+#ifdef KELVO_INT64_LANES
+// Equality to an integer64 `value` through the double comparison, on the
+// images v (Flip false, for a positive value) or ~v (for a negative one):
+// where value's image has the bits of a double that is neither zero nor
+// NaN, an image equals it as a double exactly when their bits are equal.
+template <bool Flip> struct equal_image {
+  std::int64_t value;
+  bool operator()(std::int64_t v) const { return equals(v, value); }
+  __m128d operator()(__m128i v) const {
+    const __m128i w = Flip ? _mm_xor_si128(v, _mm_set1_epi64x(-1)) : v;
+    return _mm_cmpeq_pd(_mm_castsi128_pd(w), _mm_castsi128_pd(_mm_set1_epi64x(Flip ? ~value : value)));
+  }
+};
+#endif
+
 template <int RTYPE, bool Max>
 SEXP all_extreme_located(SEXP x, R_xlen_t n) {
   using T = elt_t<RTYPE>;
   const located<T> e = locate_extreme<RTYPE, Max>(x, n);
   // The maximum of integer64 elements that are all NA is NA, the start value.
   if (e.from < 0 || skipped(e.value)) return PROTECT(Rf_allocVector(INTSXP, 0));
-  return gather_positions(x, [&](R_xlen_t from, auto&& emit) {
-    for_each_hit<RTYPE>(x, from > e.from ? from : e.from, e.to, equal_to<T>{e.value}, emit);
-  });
+  auto second_look = [&](const auto& equal) {
+    return gather_positions(x, [&](R_xlen_t from, auto&& emit) {
+      if (e.spans < 0) {
+        for_each_hit<RTYPE>(x, from > e.from ? from : e.from, e.to, equal, emit);
+        return;
+      }
+      for (int k = 0; k < e.spans; ++k)
+        if (from < e.span_to[k]) for_each_hit<RTYPE>(x, from > e.span_from[k] ? from : e.span_from[k], e.span_to[k], equal, emit);
+    });
+  };
+#ifdef KELVO_INT64_LANES
+  if constexpr (RTYPE == INT64SXP) {
+    const std::int64_t image = e.value > 0 ? e.value : ~e.value;
+    if (image > 0 && image <= infinity_bits && denormals_kept()) {
+      return e.value > 0 ? second_look(equal_image<false>{e.value}) : second_look(equal_image<true>{e.value});
+    }
+  }
+#endif
+  return second_look(equal_to<T>{e.value});
 }
 
 // Emits the position of every element equal to `value`.
@@ -353,7 +544,7 @@ template <bool Max>
 R_xlen_t last_extreme_any(SEXP x, R_xlen_t n) {
   R_xlen_t from, to;
   if (sorted_extreme_run<Max>(x, n, &from, &to)) return to;
-  if (is_integer64(x)) return last_extreme<INT64SXP, Max>(x, n);
+  if (is_integer64(x)) return last_equal<INT64SXP>(x, locate_extreme<INT64SXP, Max>(x, n));
   switch (TYPEOF(x)) {
   case LGLSXP: return last_extreme_logical<Max>(x, n);
   case INTSXP: return last_extreme<INTSXP, Max>(x, n);

@@ -102,6 +102,41 @@ test_that("an integer64 extreme is found at every position of a run", {
   expect_identical(got, matrix(rep(seq_len(n), each = 4), 4))
 })
 
+test_that("integer64 extremes are exact wherever the best value sits", {
+  skip_if_not_installed("bit64")
+  # The extreme so far at each bound of the comparisons: 0 and its
+  # neighbours, 2^52 (where doubles stop being denormal), the bits of
+  # infinity and their negatives, either end of the type. The rest of each
+  # vector is worse, with ties and NA, over several runs of 256; some get a
+  # better value late, from anywhere in the pool.
+  edges <- c("0", "1", "2", "-1", "-2", "4503599627370495", "4503599627370496", "-4503599627370496",
+             "-4503599627370497", "9218868437227405311", "9218868437227405312", "9218868437227405313",
+             "-9218868437227405311", "-9218868437227405312", "-9218868437227405313",
+             "9223372036854775807", "9223372036854775806", "-9223372036854775807", "-9223372036854775806")
+  pool <- bit64::as.integer64(c(edges, "7", "-7", "1000000", "-1000000"))
+  set.seed(52)
+  n <- 256 * 5 + 3
+  inputs <- list()
+  for (best in lapply(edges, bit64::as.integer64)) {
+    for (larger in c(TRUE, FALSE)) {
+      worse <- pool[if (larger) pool < best else pool > best]
+      better <- pool[if (larger) pool > best else pool < best]
+      pick <- function(v, k) v[sample.int(length(v), k, replace = TRUE)]
+      for (late in c(FALSE, TRUE)) {
+        x <- if (length(worse)) pick(worse, n) else rep(best, n)
+        x[sample(n, 40)] <- NA
+        x[c(sample(256, 1), sample(257:n, 3))] <- best
+        if (late && length(better)) x[sample(512:n, 1)] <- pick(better, 1)
+        inputs <- c(inputs, list(x))
+      }
+    }
+  }
+  oracle <- int64_oracle()
+  for (name in c("which_max_all", "which_min_all", "which_max_last", "which_min_last")) {
+    expect_agrees(inputs, kelvo_calls[[name]], oracle[[name]])
+  }
+})
+
 test_that("integer64 needs only its class: a vector made without bit64 is taken alike", {
   # -1, NA and 2^53 + 1 as integer64 bits, in a double vector of that class.
   bytes <- as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, 1, rep(0, 5), 0x20, 0))

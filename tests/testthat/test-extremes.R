@@ -108,6 +108,40 @@ test_that("the extreme positions agree with base R on generated vectors", {
   expect_extremes_agree(inputs)
 })
 
+test_that("ties of the extreme are all found, however many runs apart", {
+  # The extreme in k runs of 256 scattered over 40 (about the 16 runs kept
+  # one by one, and more), in runs side by side, in the tail past the last
+  # full run; and a value tied in many runs that a later, larger one
+  # replaces. Negated, the same for the minimum.
+  set.seed(16)
+  n <- 256 * 40 + 100
+  base <- function() {
+    x <- round(runif(n, -100, 100))
+    x[sample(n, 60)] <- NA
+    x
+  }
+  inputs <- list()
+  for (k in c(1, 2, 15, 16, 17, 20)) {
+    x <- base()
+    runs <- if (k <= 2) sort(sample(0:39, k)) else round(seq(0, 39, length.out = k))  # none side by side
+    x[runs * 256 + sample(256, k, TRUE)] <- 500
+    if (k %% 2 == 1) x[n - sample(0:99, 1)] <- 500
+    inputs <- c(inputs, list(x, -x))
+  }
+  x <- base()
+  x[(5:24) * 256 + 7] <- 500  # twenty runs side by side
+  x[c(3, 39) * 256 + 1] <- 500
+  y <- base()
+  y[(0:19) * 2 * 256 + 9] <- 400  # twenty runs apart, then beaten
+  y[c(30, 38) * 256 + 200] <- 500
+  # More ties than the positions gathered in one go (2^18), in one span
+  # and in three far apart.
+  z <- rep(c(1, 2, 2, 1), 1e5)
+  w <- c(rep(5, 1e5), rep(1, 1000), rep(5, 1e5), rep(1, 1000), rep(5, 1e5))
+  inputs <- c(inputs, list(x, -x, y, -y, z, w, -w))
+  expect_extremes_agree(inputs)
+})
+
 test_that("vectors that R knows to be sorted give the same answers", {
   set.seed(10)
   inputs <- replicate(300, simplify = FALSE, {
