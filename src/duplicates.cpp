@@ -682,17 +682,23 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
 }
 
 // Whether the strings of every string vector that each(f) hands to f can be
-// keyed by their addresses (string_marks), read in order, a little ahead;
-// runs of one string are looked at once.
+// keyed by their addresses (string_marks), read in order, a little ahead.
+// A string met lately is not looked at again: a small table by address
+// remembers the last string of each of its slots, so a column of few
+// distinct strings (categories, letters) has each read about once.
 template <class Each>
 bool strings_keyed_by_address(Each each) {
   string_marks marks;
   constexpr R_xlen_t ahead = 16;
+  constexpr int recent_bits = 8;
+  SEXP recent[1 << recent_bits] = {};
   return each([&](SEXP x) {
     return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
       for (R_xlen_t i = 0; i < len; ++i) {
         if (i + ahead < len) prefetch(p[i + ahead]);
-        if (i > 0 && p[i] == p[i - 1]) continue;
+        SEXP& last = recent[hash_of(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p[i]))) >> (64 - recent_bits)];
+        if (last == p[i]) continue;
+        last = p[i];
         marks.note(p[i]);
         if (!marks.address_is_equality()) return false;
       }

@@ -263,7 +263,10 @@ test_that("data frame rows are repeated exactly where duplicated() says, for eve
                              region_only(rep_len(c("a", "b"), 3000)))),
     # distinct rows first: the table grows several times
     growing = frame(list(rep(1:3e4, 2), rep(c(0.5, 1.5), each = 3e4))),
-    many_columns = frame(lapply(1:20, function(j) sample(0:3, 5e3, TRUE))))
+    many_columns = frame(lapply(1:20, function(j) sample(0:3, 5e3, TRUE))),
+    # one text under two marks after a thousand strings (more than the
+    # strings whose marks are remembered by address)
+    marks_after_many = frame(list(c(sprintf("k%d", 1:1000), "caf\u00e9", latin1("caf\u00e9")), rep(1L, 1002))))
   if (requireNamespace("tibble", quietly = TRUE)) shapes$tibble <- tibble::as_tibble(inputs[[1]])
   inputs <- c(inputs, shapes)
   expect_agrees(inputs, is_repeated, rows_flags)
@@ -322,7 +325,9 @@ test_that("plain lists are compared element by element as identical() compares t
     list(as.list(specials), lapply(specials, function(v) complex(real = v, imaginary = v)),
          list(1:3, c(1L, 2L, 3L), seq(1, 3), 1:3 + 0),  # compact sequences among them
          # distinct first: the table grows several times
-         as.list(rep(seq(0.5, 2e4), 2)), lapply(1:3e3, function(i) c(i %% 7, i %% 5))))
+         as.list(rep(seq(0.5, 2e4), 2)), lapply(1:3e3, function(i) c(i %% 7, i %% 5)),
+         # one text under two marks after a thousand strings
+         as.list(c(sprintf("k%d", 1:1000), "caf\u00e9", latin1("caf\u00e9")))))
   flags <- function(x) {
     f <- duplicated(x) | duplicated(x, fromLast = TRUE)
     names(f) <- names(x)
