@@ -882,24 +882,53 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
 // hashed. False when some column is of another type or the ranges are too
 // wide.
 bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
+  // Before any column is read in full: every column must be of these types,
+  // and the ranges of 64 elements of each, spread over it, must not
+  // already multiply past 2^31.
+  std::int64_t least = 1;
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    if (cols[j].kind == RAWSXP) {
+      least *= 257;
+    } else if (cols[j].kind == LGLSXP || cols[j].kind == INTSXP) {
+      int lo = 2147483647, hi = -2147483647;
+      for (R_xlen_t k = 0; k < 64; ++k) {
+        const int v = INTEGER_ELT(cols[j].x, k * (n - 1) / 63);
+        if (v == NA_INTEGER) continue;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+      }
+      least *= lo > hi ? 2 : std::int64_t(hi) - lo + 2;
+    } else {
+      return false;
+    }
+    if (least > int_max) return false;
+  }
   int* lows = reinterpret_cast<int*>(R_alloc(ncol, sizeof(int)));
   std::int64_t* strides = reinterpret_cast<std::int64_t*>(R_alloc(ncol, sizeof(std::int64_t)));
   std::int64_t stride = 1;
   for (R_xlen_t j = 0; j < ncol; ++j) {
     int lo = 0, hi = 255;
-    if (cols[j].kind == LGLSXP || cols[j].kind == INTSXP) {
+    if (cols[j].kind != RAWSXP) {
+      // NA (the smallest int) never raises the largest value and is taken
+      // for the largest one in the smallest; in runs of a fixed length, so
+      // that gcc vectorises the loop.
       lo = 2147483647, hi = -2147483647;
       for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
-        for (R_xlen_t i = 0; i < len; ++i) {
-          if (p[i] == NA_INTEGER) continue;
-          lo = p[i] < lo ? p[i] : lo;
-          hi = p[i] > hi ? p[i] : hi;
-        }
+        int l = lo, h = hi;  // locals, which the elements cannot alias
+        auto take = [&](int v) {
+          h = v > h ? v : h;
+          v = v == NA_INTEGER ? 2147483647 : v;
+          l = v < l ? v : l;
+        };
+        R_xlen_t i = 0;
+        for (; i + run_length <= len; i += run_length)
+          for (R_xlen_t k = 0; k < run_length; ++k) take(p[i + k]);
+        for (; i < len; ++i) take(p[i]);
+        lo = l;
+        hi = h;
         return true;
       });
       if (lo > hi) lo = hi = 0;  // only NA
-    } else if (cols[j].kind != RAWSXP) {
-      return false;
     }
     lows[j] = lo;
     strides[j] = stride;
