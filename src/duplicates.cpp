@@ -294,16 +294,39 @@ struct keys_decide {
 // that is not ASCII carries one and the same mark (UTF-8, Latin-1 or none):
 // ASCII text is never marked, and R compares a Latin-1 "\u00e9" and a UTF-8
 // one, two objects, as equal.
+//
+// The mark costs R one call; the text is read only where it matters: a
+// string without a mark keys by its address whatever its text while no
+// other string has a mark, so only strings without one that come after a
+// marked one are tested for ASCII, and those before it are tested again
+// at the end, by recheck(), if a mark turned up.
 struct string_marks {
   bool utf8 = false, latin1 = false, bytes = false, native = false;
-  void note(SEXP str) {
-    if (str == NA_STRING || ascii(str)) return;  // R never marks ASCII text
+  R_xlen_t unchecked = 0;  // strings without a mark at positions below this were not tested
+  void note(SEXP str, R_xlen_t at) {
+    if (str == NA_STRING) return;
     switch (Rf_getCharCE(str)) {
     case CE_UTF8: utf8 = true; break;
     case CE_LATIN1: latin1 = true; break;
     case CE_BYTES: bytes = true; break;
-    default: native = true; break;
+    default:
+      if (!(utf8 || latin1 || bytes)) unchecked = at + 1;
+      else if (!ascii(str)) native = true;  // R never marks ASCII text
+      break;
     }
+  }
+  // Whether strings passed over before the first mark must be tested.
+  bool owes_recheck() const { return unchecked > 0 && (utf8 || latin1) && address_is_equality(); }
+  static bool native_text(SEXP str) { return str != NA_STRING && Rf_getCharCE(str) == CE_NATIVE && !ascii(str); }
+  // The strings without a mark among the first `unchecked` of x, tested now
+  // that a mark was seen.
+  void recheck(SEXP x) {
+    if (!owes_recheck()) return;
+    for_blocks<STRSXP>(x, unchecked, [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+      for (R_xlen_t i = 0; i < len && !native; ++i) native = native_text(p[i]);
+      return !native;
+    });
+    unchecked = 0;
   }
   // Short text is read up to the NUL that ends it (R's strings hold no
   // other), which spares asking R for its length; longer text eight bytes
@@ -336,8 +359,8 @@ struct string_marks {
 // is the first occurrence of its value, flagged when the second one shows up.
 // key_at(j) reads the key of element j back for a comparison; where a key is
 // only a hash of the value (a data frame's row), same(j, i) also says
-// whether elements j and i (0-based) are equal. fresh(v) sees each value
-// the first time it occurs.
+// whether elements j and i (0-based) are equal. fresh(v, i) sees each value
+// the first time it occurs, at index i.
 //
 // Two loops over the same steps. A table within half of a core's nearest
 // large cache (512 KB) is read in place, and an element walks from its home
@@ -397,7 +420,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
           slots[s] = own | static_cast<Pos>(start + i + 1);
           ++used;
           f[i] = 0;
-          if constexpr (RTYPE == STRSXP) fresh(p[i]);
+          if constexpr (RTYPE == STRSXP) fresh(p[i], start + i);
           break;
         }
         if ((e & ~low) != own) continue;
@@ -473,7 +496,7 @@ void flag_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
     slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
     used += !hit;
     if constexpr (RTYPE == STRSXP)
-      if (!hit) fresh(p[i]);
+      if (!hit) fresh(p[i], start + i);
     make_room(i);
   }
   t.used = used;
@@ -504,12 +527,13 @@ bool hashed_flags_with(SEXP x, R_xlen_t n, int* flags, Same same = {}, int hash_
   allocate_slots(t, std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
                                                       : bits_for(static_cast<double>(n)), true);
   string_marks marks;
-  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same, [&](elt_t<RTYPE> v) {
-    if constexpr (RTYPE == STRSXP) marks.note(v);
-    else (void)v;
+  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same, [&](elt_t<RTYPE> v, R_xlen_t at) {
+    if constexpr (RTYPE == STRSXP) marks.note(v, at);
+    else (void)v, (void)at;
   });
   if (t.store == kept_store) kept_in_use = false;
   UNPROTECT(1);
+  if constexpr (RTYPE == STRSXP) marks.recheck(x);
   return marks.address_is_equality();
 }
 
@@ -691,20 +715,30 @@ bool strings_keyed_by_address(Each each) {
   string_marks marks;
   constexpr R_xlen_t ahead = 16;
   constexpr int recent_bits = 8;
-  SEXP recent[1 << recent_bits] = {};
-  return each([&](SEXP x) {
-    return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
-      for (R_xlen_t i = 0; i < len; ++i) {
-        if (i + ahead < len) prefetch(p[i + ahead]);
-        SEXP& last = recent[hash_of(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p[i]))) >> (64 - recent_bits)];
-        if (last == p[i]) continue;
-        last = p[i];
-        marks.note(p[i]);
-        if (!marks.address_is_equality()) return false;
-      }
-      return true;
+  SEXP recent[1 << recent_bits];
+  // Calls look(string) for each string not met lately; false when it does.
+  auto walk = [&](auto look) {
+    for (SEXP& r : recent) r = nullptr;
+    return each([&](SEXP x) {
+      return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i) {
+          if (i + ahead < len) prefetch(p[i + ahead]);
+          SEXP& last = recent[hash_of(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p[i]))) >> (64 - recent_bits)];
+          if (last == p[i]) continue;
+          last = p[i];
+          if (!look(p[i])) return false;
+        }
+        return true;
+      });
     });
-  });
+  };
+  R_xlen_t at = 0;  // strings noted, over all the vectors
+  if (!walk([&](SEXP str) {
+        marks.note(str, at++);
+        return marks.address_is_equality();
+      }))
+    return false;
+  return !marks.owes_recheck() || walk([&](SEXP str) { return !string_marks::native_text(str); });
 }
 
 // Flags the items (rows, list elements) whose 32-bit hashes, an integer
