@@ -106,6 +106,8 @@ awkward_generators <- function() {
   words <- c("\u00e9t\u00e9", "caf\u00e9", "a", "NA", "")
   bytes <- function(s) { Encoding(s) <- "bytes"; s }
   native <- function(s) { Encoding(s) <- "unknown"; s }
+  long <- c(paste0(strrep("x", 10), "\u00e9", strrep("x", 10)), paste0(strrep("x", 17), "\u00e9", strrep("x", 6)),
+            paste0(strrep("x", 25), "\u00e9"), strrep("y", 40))
   list(
     double = function(n) sample(c(specials, -2:2, Inf, -Inf, 2^53, 2^53 + 2), n, TRUE),
     double_wide = function(n) sample(c(specials, runif(50)), n, TRUE),
@@ -125,12 +127,10 @@ awkward_generators <- function() {
     every_mark = function(n) sample(c(words, latin1(words), native(words), bytes("caf\xe9"), NA), n, TRUE),
     with_bytes = function(n) sample(c(words, bytes(c("caf\xe9", "\xe9t\xe9")), NA), n, TRUE),
     # Longer text, one accented letter within its first 16 bytes, in the
-    # eight bytes after them, or in the bytes after the last eight.
-    long_marks = function(n) {
-      long <- c(paste0(strrep("x", 10), "\u00e9", strrep("x", 10)), paste0(strrep("x", 17), "\u00e9", strrep("x", 6)),
-                paste0(strrep("x", 25), "\u00e9"), strrep("y", 40))
-      sample(c(long, latin1(long), NA), n, TRUE)
-    },
+    # eight bytes after them, or in the bytes after the last eight; under
+    # two marks, or marked and unmarked (whose text is then read).
+    long_marks = function(n) sample(c(long, latin1(long), NA), n, TRUE),
+    long_unmarked = function(n) sample(c(long, native(long), NA), n, TRUE),
     list = function(n) sample(list(1, 1L, "a", NULL, c(1, NA), NA), n, TRUE),
     factor = function(n) factor(sample(c("a", "b", NA), n, TRUE), levels = c("a", "b", "unused")),
     date = function(n) as.Date("2024-01-01") + sample(c(NA, 0:2), n, TRUE))
