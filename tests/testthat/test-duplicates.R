@@ -128,9 +128,13 @@ awkward_generators <- function() {
     with_bytes = function(n) sample(c(words, bytes(c("caf\xe9", "\xe9t\xe9")), NA), n, TRUE),
     # Longer text, one accented letter within its first 16 bytes, in the
     # eight bytes after them, or in the bytes after the last eight; under
-    # two marks, or marked and unmarked (whose text is then read).
+    # two marks, or marked and unmarked (whose text is then read: one place
+    # of the accent a vector, so that no other gives the text away).
     long_marks = function(n) sample(c(long, latin1(long), NA), n, TRUE),
-    long_unmarked = function(n) sample(c(long, native(long), NA), n, TRUE),
+    long_unmarked = function(n) {
+      k <- sample(3, 1)
+      sample(c(long[k], native(long[k]), long[4], NA), n, TRUE)
+    },
     list = function(n) sample(list(1, 1L, "a", NULL, c(1, NA), NA), n, TRUE),
     factor = function(n) factor(sample(c("a", "b", NA), n, TRUE), levels = c("a", "b", "unused")),
     date = function(n) as.Date("2024-01-01") + sample(c(NA, 0:2), n, TRUE))
