@@ -207,7 +207,8 @@ inline std::int64_t run_extreme(const std::int64_t* q) {
 //   minimum, best < 0:  w = -v,     maxpd, flag w >= the bits of infinity
 //
 // The running value starts one step short of best's image, so that a tie
-// shows as reaching it. Not where the compiler may assume NaN away (it may
+// shows as reaching it; a best value of 0, or one whose image has no room
+// below or above it, leaves the run to the plain loop. Not where the compiler may assume NaN away (it may
 // then swap the operands of maxpd), nor where denormals are taken for zero
 // (most images are denormals): there the plain loop takes every run.
 constexpr std::int64_t infinity_bits = 0x7FF0000000000000;
