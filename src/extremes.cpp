@@ -241,16 +241,19 @@ inline bool image_extreme(const std::int64_t* q, std::int64_t start, std::int64_
   auto load = [&](R_xlen_t k) {
     return image_lanes<Flip, Add>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k)));
   };
-  __m128d a = _mm_castsi128_pd(_mm_set1_epi64x(start)), b = a, c = a, d = a;
+  __m128d a = _mm_castsi128_pd(_mm_set1_epi64x(start)), b = a;
   __m128i f = _mm_setzero_si128(), g = f;
-  for (R_xlen_t k = 0; k < run_length; k += 8) {
+  // Two running values of four steps an iteration: each step but the last
+  // lands in the register of the image it took (maxpd and minpd overwrite
+  // their first operand), so only the last is moved back, and the loop
+  // keeps within the sixteen SSE registers.
+  for (R_xlen_t k = 0; k < run_length; k += 16) {
     const __m128i w0 = load(k), w1 = load(k + 2), w2 = load(k + 4), w3 = load(k + 6);
-    a = step(a, w0);
-    b = step(b, w1);
-    c = step(c, w2);
-    d = step(d, w3);
-    f = gather(gather(f, w0), w1);
-    g = gather(gather(g, w2), w3);
+    const __m128i w4 = load(k + 8), w5 = load(k + 10), w6 = load(k + 12), w7 = load(k + 14);
+    f = gather(gather(gather(gather(f, w0), w1), w2), w3);
+    g = gather(gather(gather(gather(g, w4), w5), w6), w7);
+    a = step(step(step(step(a, w0), w2), w4), w6);
+    b = step(step(step(step(b, w1), w3), w5), w7);
   }
   if constexpr (Larger) {
     const __m128i top = _mm_cmpgt_epi16(gather(f, g), _mm_set1_epi16(static_cast<short>(infinity_bits >> 48) - 1));
@@ -258,7 +261,7 @@ inline bool image_extreme(const std::int64_t* q, std::int64_t start, std::int64_
   } else {
     if (_mm_movemask_pd(_mm_castsi128_pd(gather(f, g)))) return false;
   }
-  a = step(step(a, _mm_castpd_si128(b)), _mm_castpd_si128(step(c, _mm_castpd_si128(d))));
+  a = step(a, _mm_castpd_si128(b));
   a = step(a, _mm_castpd_si128(_mm_unpackhi_pd(a, a)));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(image), _mm_castpd_si128(a));
   return true;
