@@ -723,7 +723,8 @@ bool strings_keyed_by_address(Each each) {
       return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
         for (R_xlen_t i = 0; i < len; ++i) {
           if (i + ahead < len) prefetch(p[i + ahead]);
-          SEXP& last = recent[hash_of(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p[i]))) >> (64 - recent_bits)];
+          const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p[i]));
+          SEXP& last = recent[hash_of(address) >> (64 - recent_bits)];
           if (last == p[i]) continue;
           last = p[i];
           if (!look(p[i])) return false;

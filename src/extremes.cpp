@@ -208,9 +208,10 @@ inline std::int64_t run_extreme(const std::int64_t* q) {
 //
 // The running value starts one step short of best's image, so that a tie
 // shows as reaching it; a best value of 0, or one whose image has no room
-// below or above it, leaves the run to the plain loop. Not where the compiler may assume NaN away (it may
-// then swap the operands of maxpd), nor where denormals are taken for zero
-// (most images are denormals): there the plain loop takes every run.
+// below or above it, leaves the run to the plain loop. Not where the
+// compiler may assume NaN away (it may then swap the operands of maxpd),
+// nor where denormals are taken for zero (most images are denormals):
+// there the plain loop takes every run.
 constexpr std::int64_t infinity_bits = 0x7FF0000000000000;
 
 template <bool Flip, int Add>
@@ -416,8 +417,10 @@ SEXP all_extreme_located(SEXP x, R_xlen_t n) {
         for_each_hit<RTYPE>(x, from > e.from ? from : e.from, e.to, equal, emit);
         return;
       }
-      for (int k = 0; k < e.spans; ++k)
-        if (from < e.span_to[k]) for_each_hit<RTYPE>(x, from > e.span_from[k] ? from : e.span_from[k], e.span_to[k], equal, emit);
+      for (int k = 0; k < e.spans; ++k) {
+        const R_xlen_t begin = from > e.span_from[k] ? from : e.span_from[k];
+        if (begin < e.span_to[k]) for_each_hit<RTYPE>(x, begin, e.span_to[k], equal, emit);
+      }
     });
   };
 #ifdef KELVO_INT64_LANES
