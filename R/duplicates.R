@@ -17,12 +17,19 @@
 #'
 #' An `integer64` vector (package bit64) is compared by its 64-bit
 #' integers, and `repeats()` keeps its class. A vector whose class has its
-#' own [duplicated()] method gets that method's answer, through R.
+#' own [duplicated()] method (a `vctrs_vctr` class, a `haven_labelled`
+#' vector) gets that method's answer, through R. `"matrix"` or `"array"` in
+#' a class names a shape, not a meaning: a `ts` of several series, a table
+#' or an `xts` is taken element by element, as the same plain matrix is,
+#' and `repeats()` gives its elements as a plain vector.
 #'
 #' A data frame is taken row by row, as [duplicated()] takes it: the flags
-#' are those of repeated rows, and `repeats()` gives those rows. Other lists
-#' with a class (a `POSIXlt` time, say) go through their [duplicated()]
-#' method, so a `POSIXlt` vector gets one flag per time.
+#' are those of repeated rows, and `repeats()` gives those rows. So is a
+#' tibble, and a data.table (its `integer64` columns by their 64 bits);
+#' `repeats()` of a data.table is a data.table that takes `:=` at once and
+#' keeps its key. Other lists with a class (a `POSIXlt` time, say) go
+#' through their [duplicated()] method, so a `POSIXlt` vector gets one flag
+#' per time.
 #'
 #' @param x A vector: logical, integer, double, complex, character or raw,
 #'   a list, or a data frame.
@@ -31,6 +38,7 @@
 #'   2147483647). `repeats()`: the repeated elements (or rows), of the class
 #'   of `x`. Empty results have no names.
 #' @family repeated values
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
@@ -41,54 +49,127 @@
 #' repeats(factor(c("a", "b", "a")))
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 is_repeated <- function(x) {
-  if (is.data.frame(x)) return(repeated_rows(x))
-  if (is_classed_list(x)) return(unname(duplicated(x) | duplicated(x, fromLast = TRUE)))
-  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, "duplicated")) return(repeated_by_method(x))
-  .Call(C_repeated, x, 64L, FALSE)
+  if (!is.object(x)) {
+    if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
+    refuse_not_vector()
+  }
+  switch(taken_as(x, "duplicated"),
+         "data frame" = repeated_rows(x),
+         list = unname(repeated_by_method(x)),
+         method = repeated_by_method(x),
+         storage = .Call(C_repeated, x),
+         refuse_not_vector())
 }
 
 #' @rdname is_repeated
 #' @export
 which_repeated <- function(x) {
-  if (is_classed_list(x)) return(which(is_repeated(x)))
-  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, "duplicated")) {
-    return(positions_of(repeated_by_method(x), x))
+  if (!is.object(x)) {
+    if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
+    refuse_not_vector()
   }
-  .Call(C_repeated_indices, x)
+  switch(taken_as(x, "duplicated"),
+         "data frame" = which(repeated_rows(x)),
+         list = which(unname(repeated_by_method(x))),
+         method = positions_of(repeated_by_method(x), x),
+         storage = .Call(C_repeated_indices, x),
+         refuse_not_vector())
 }
 
 #' @rdname is_repeated
 #' @export
 repeats <- function(x) {
-  if (is.data.frame(x)) return(x[is_repeated(x), , drop = FALSE])
-  if (is_integer64(x)) {
-    out <- .Call(C_repeats, x)
-    oldClass(out) <- oldClass(x)
-    return(out)
+  if (!is.object(x)) {
+    if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeats, x))
+    refuse_not_vector()
   }
-  if (is.object(x)) {
-    out <- x[is_repeated(x)]
-    if (!length(out)) names(out) <- NULL
-    return(out)
-  }
-  .Call(C_repeats, x)
+  switch(taken_as(x, "duplicated"),
+         "data frame" = rows_at(x, repeated_rows(x)),
+         list = ,
+         method = elements_at(x, repeated_by_method(x)),
+         storage = {
+           if (is_integer64(x)) {
+             out <- .Call(C_repeats, x)
+             oldClass(out) <- oldClass(x)
+             out
+           } else if (!is.null(dim(x))) {
+             # A classed matrix or array (a ts of several series, a table,
+             # an xts) gives its elements, as a plain matrix does: its class's
+             # `[` may take element flags for rows.
+             .Call(C_repeats, x)
+           } else {
+             elements_at(x, .Call(C_repeated, x))
+           }
+         },
+         refuse_not_vector())
 }
+
+# NULL or a list, not a pairlist: with atomic vectors, what R's
+# duplicated() takes (expression vectors are neither).
+is_plain_list <- function(x) is.null(x) || (is.list(x) && !is.pairlist(x))
+
+refuse_not_vector <- function() {
+  stop_arg("x", "an atomic vector, a list or a data frame")
+}
+
+# The elements of x at the TRUE flags, by the class's own `[`; no names
+# when there are none.
+elements_at <- function(x, flags) {
+  out <- x[unname(flags)]
+  if (!length(out)) names(out) <- NULL
+  out
+}
+
+# The rows of a data frame at the TRUE flags. A data.table is subset by its
+# own `[` (this package is data.table-aware: see .datatable.aware), so that
+# the result takes `:=` at once and keeps its key, as the rows keep their
+# order.
+rows_at <- function(x, flags) {
+  if (inherits(x, "data.table") && isNamespaceLoaded("data.table")) return(x[flags])
+  x[flags, , drop = FALSE]
+}
+
+# The package's R code may give a data.table to data.table's own methods
+# (`[`, duplicated()) and get data.table's answers, not the data-frame
+# fallbacks that data.table keeps for code unaware of it. data.table looks
+# for this variable in the namespace of the calling code; nothing else
+# reads it, and data.table need not be installed.
+.datatable.aware <- TRUE
 
 # Flags of the repeated rows of a data frame, as R's duplicated() method
 # gives them: two or more columns of the types the compiled code keys are
-# hashed there, row by row; one column is taken alone, as R takes it; the
+# hashed there, row by row; one column is taken alone, as R takes it. The
 # rest (no column, list or matrix columns, strings whose encodings the
-# compiled code cannot compare by address, a subclass with its own
-# duplicated() method, such as a data.table) go through R's method.
+# compiled code cannot compare by address) go through R's method for data
+# frames. A data.table's duplicated() means the same as that method (rows
+# over all columns) and is answered alike; another subclass with its own
+# duplicated() method gets that method's answer.
 repeated_rows <- function(x) {
   classes <- class(x)
-  if (!has_method(classes[seq_len(match("data.frame", classes) - 1L)], "duplicated")) {
-    if (length(x) >= 2L) {
-      flags <- .Call(C_repeated_rows, x, 32L)
-      if (!is.null(flags)) return(flags)
-    } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
-      return(unname(is_repeated(x[[1L]])))
-    }
+  own <- setdiff(classes[seq_len(match("data.frame", classes) - 1L)], "data.table")
+  if (has_method(own, "duplicated")) {
+    n <- nrow(x)
+    back <- if (n) duplicated(x[n:1, , drop = FALSE])[n:1] else logical()
+    return(unname(as.vector(duplicated(x)) | back))
+  }
+  if (length(x) >= 2L) {
+    flags <- .Call(C_repeated_rows, x, 32L)
+    if (!is.null(flags)) return(flags)
+  } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
+    return(unname(is_repeated(x[[1L]])))
+  }
+  rows_by_data_frame_method(x)
+}
+
+# R's duplicated() method for data frames, both ways, on a plain data frame
+# of the same columns (a data.table's own method refuses list columns). That
+# method would take an integer64 column's bits for doubles (every negative
+# value a NaN, NA the bits of -0): such columns go as their text, which is
+# exact.
+rows_by_data_frame_method <- function(x) {
+  class(x) <- "data.frame"
+  for (j in seq_along(x)) {
+    if (is_integer64(x[[j]]) && requireNamespace("bit64", quietly = TRUE)) x[[j]] <- as.character(x[[j]])
   }
   unname(duplicated(x) | duplicated(x, fromLast = TRUE))
 }

@@ -12,27 +12,32 @@
 #' Input that is not logical, integer or double is searched through
 #' `as.double()`: factors by their codes, `POSIXlt` times by the times they
 #' stand for, and strings by the numbers they spell, not alphabetically. A
-#' data frame is refused, as `as.double()` refuses it. A string that spells
-#' no number becomes `NA` (with R's coercion warning) and never counts; for
-#' the alphabetical
-#' extreme of strings, use `which(x == max(x, na.rm = TRUE))`.
+#' data frame is refused, with a message that says to pass one column. A
+#' string that spells no number becomes `NA` (with R's coercion warning)
+#' and never counts; for the alphabetical extreme of strings, use
+#' `which(x == max(x, na.rm = TRUE))`.
 #'
 #' @param x A vector.
 #' @return Positions in increasing order, named after the names of `x`: an
 #'   integer vector, or a double vector when a position passes 2147483647;
 #'   `integer(0)` when `x` has no non-missing element.
 #' @family extremes
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' which_max_all(c(a = 3, b = 1, c = 3))
 #' which_min_all(c(NA, 2L, 2L))
 #' which_max_all(c(NaN, NA))           # nothing to compare
 #' which_max_all(c("10", "9", "10"))   # numbers spelled as strings
-which_max_all <- function(x) .Call(C_which_all_min_max, if (is.object(x)) searched(x) else x, TRUE)
+which_max_all <- function(x) {
+  .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_max_all") else x, TRUE)
+}
 
 #' @rdname which_max_all
 #' @export
-which_min_all <- function(x) .Call(C_which_all_min_max, if (is.object(x)) searched(x) else x, FALSE)
+which_min_all <- function(x) {
+  .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_min_all") else x, FALSE)
+}
 
 #' Last position of the maximum or minimum
 #'
@@ -52,24 +57,39 @@ which_min_all <- function(x) .Call(C_which_all_min_max, if (is.object(x)) search
 #'   2147483647), named after the name of `x` there; `integer(0)` when `x`
 #'   has no non-missing element.
 #' @family extremes
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' which_max_last(c(a = 3, b = 1, c = 3))
 #' which_min_last(c(TRUE, TRUE, NA))
 #' w <- which_max_last(c(NA, NA))
 #' if (length(w) == 0) "all missing"
-which_max_last <- function(x) .Call(C_which_last_min_max, if (is.object(x)) searched(x) else x, TRUE)
+which_max_last <- function(x) {
+  .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_max_last") else x, TRUE)
+}
 
 #' @rdname which_max_last
 #' @export
-which_min_last <- function(x) .Call(C_which_last_min_max, if (is.object(x)) searched(x) else x, FALSE)
+which_min_last <- function(x) {
+  .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_min_last") else x, FALSE)
+}
 
-# A list with a class (a POSIXlt time, say) is searched as its as.double()
-# method gives it, named as it is; anything else goes to the compiled code
-# as it is, which coerces what is not logical, integer or double.
-searched <- function(x) {
-  if (!is_classed_list(x)) return(x)
-  v <- as.double(x)
+# What the compiled code searches when x has a class or is not atomic. A
+# data frame is refused, naming what to pass instead; a list (a POSIXlt
+# time, a list of single numbers) is searched as as.double() gives it,
+# named as it is; other atomic vectors go as they are, and the compiled code
+# coerces what is not logical, integer or double.
+searched <- function(x, fun) {
+  if (is.null(x) || is.atomic(x)) return(x)
+  if (is.data.frame(x)) {
+    stop(sprintf("'x' is a data frame: use %s(x$column) for the positions in one column.", fun),
+         call. = FALSE)
+  }
+  if (!is.list(x)) stop_arg("x", "a vector")
+  v <- tryCatch(as.double(x), error = function(e) {
+    stop(sprintf("'x' is a list whose elements are not all single numbers: use %s() on one element, or on unlist(x).",
+                 fun), call. = FALSE)
+  })
   names(v) <- names(x)
   v
 }

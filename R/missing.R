@@ -9,24 +9,27 @@
 #' element counts as missing only when it is itself an atomic vector of
 #' length one holding a missing value; longer or empty elements, `NULL` and
 #' non-vectors never count, and a length-one raw vector or list inside is an
-#' error.
+#' error that names the element (`which(is.na(x))` tests each element with
+#' `is.na()` instead).
 #'
-#' An `integer64` vector (package bit64) holds 64-bit integers, of which
-#' only `NA` is missing; a vector whose class has its own `is.na()` method
-#' gets that method's answer, through R (see the rules article).
+#' A factor's missing elements are its `NA` codes, as `which(is.na(f))`
+#' finds them. An `integer64` vector (package bit64) holds 64-bit integers,
+#' of which only `NA` is missing; a vector whose class has its own `is.na()`
+#' method gets that method's answer, through R.
 #'
 #' A `POSIXlt` time is searched as the `POSIXct` time it stands for. A data
 #' frame or another list with a class is refused: `which(is.na(df))` gives
 #' the positions of its missing cells, `which_na(df$col)` those of one
 #' column. `NULL` has no elements, so nothing is missing in it.
 #'
-#' @param x A logical, integer, double, complex or character vector, a list
-#'   or a pairlist. Factors, raw and expression vectors are refused.
+#' @param x A logical, integer, double, complex or character vector, a
+#'   factor, a list or a pairlist. Raw and expression vectors are refused.
 #' @return An integer vector of positions in increasing order, named after
 #'   the names of `x` at those positions; `integer(0)` when nothing is
 #'   missing. Positions above 2147483647 (in long vectors) make it a double
 #'   vector.
 #' @family missing values
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' which_na(c(a = 1, b = NA, c = NaN, d = Inf))
@@ -38,24 +41,44 @@
 #' }
 which_na <- function(x) {
   if (is.null(x)) return(integer())
-  if (is_classed_list(x)) return(which_na_classed(x))
-  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, "is.na")) return(positions_of(is.na(x), x))
-  if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x) ||
-        is.list(x)) || is.factor(x)) {
-    stop_arg("x", "a logical, numeric, complex or character vector, or a list")
+  if (is.object(x)) {
+    switch(taken_as(x, "is.na"),
+           "data frame" = stop("'x' is a data frame: use which(is.na(x)) for the positions of its ",
+                               "missing cells, or which_na(x$column) for one column.", call. = FALSE),
+           list = return(which_na_classed_list(x)),
+           method = return(positions_of(is.na(x), x)),
+           storage = if (is.factor(x)) return(.Call(C_which_na_factor, x)))
   }
+  if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x) ||
+        is.list(x))) {
+    stop_arg("x", "a logical, numeric, complex or character vector, a factor or a list")
+  }
+  if (is.list(x)) return(which_na_list(x))
   .Call(C_which_na, x)
 }
 
-which_na_classed <- function(x) {
-  # as.POSIXct() keeps the names, and the positions take them from there.
+# A POSIXlt time is searched as the POSIXct time it stands for (as.POSIXct()
+# keeps the names, and the positions take them from there).
+which_na_classed_list <- function(x) {
   if (inherits(x, "POSIXlt")) return(.Call(C_which_na, unclass(as.POSIXct(x))))
-  if (is.data.frame(x)) {
-    stop("'x' is a data frame: use which(is.na(x)) for the positions of its missing cells, ",
-         "or which_na(x$column) for one column.", call. = FALSE)
-  }
-  stop(sprintf("'x' is a list of class '%s': use which(is.na(x)), or which_na(unclass(x)) ",
-               class(x)[1]), "for its elements.", call. = FALSE)
+  stop(sprintf("'x' is a list of class '%s': use which(is.na(x)), or which_na(unclass(x)) for its elements.",
+               class(x)[1]), call. = FALSE)
+}
+
+# A plain list: an element that is a vector of length one of a type with no
+# missing value of its own (a list, a raw byte) stops the compiled scan;
+# the message then says which element, and what to call instead. Any other
+# error (an interrupt's, say) goes on as it is.
+which_na_list <- function(x) {
+  withCallingHandlers(.Call(C_which_na, x), error = function(e) {
+    bad <- Position(function(e) typeof(e) %in% c("raw", "list", "expression") && length(unclass(e)) == 1L,
+                    x, nomatch = 0L)
+    if (bad) {
+      stop(sprintf(paste0("element %d of 'x' is a %s of length one, which has no missing value of ",
+                          "its own: use which(is.na(x)) to test each element with is.na()."),
+                   bad, if (is.raw(x[[bad]])) "raw vector" else typeof(x[[bad]])), call. = FALSE)
+    }
+  })
 }
 
 #' First non-finite element
@@ -81,6 +104,7 @@ which_na_classed <- function(x) {
 #' @return A length-one integer vector (a double beyond position
 #'   2147483647); `0L` when every element is finite.
 #' @family missing values
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' first_nonfinite(c(1, 2, Inf, NA))
@@ -94,7 +118,7 @@ first_nonfinite <- function(x) {
     if (!is.atomic(x)) stop_arg("x", "an atomic vector")
   } else if (!inherits(x, "integer64")) {
     if (!is.atomic(x)) stop_arg("x", "an atomic vector")
-    if (has_own_method(x, c("is.na", "is.finite"))) return(match(TRUE, nonfinite_by_method(x), 0L))
+    if (taken_as(x, c("is.na", "is.finite")) == "method") return(match(TRUE, nonfinite_by_method(x), 0L))
   }
   .Call(C_anyNF, x)
 }
@@ -114,6 +138,7 @@ first_nonfinite <- function(x) {
 #' @return A logical vector without `NA`, with the dim and dimnames of an
 #'   array `x`, or the names of any other `x`; `logical(0)` for `NULL`.
 #' @family missing values
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_nonfinite(c(a = 1, b = Inf, c = NA, d = NaN))
@@ -121,6 +146,8 @@ first_nonfinite <- function(x) {
 #' is_nonfinite(c("1", "a"))     # strings are never finite numbers
 is_nonfinite <- function(x) {
   if (!is.atomic(x) && !is.null(x)) stop_arg("x", "an atomic vector")
-  if (is.object(x) && !inherits(x, "integer64") && has_own_method(x, c("is.na", "is.finite"))) return(nonfinite_by_method(x))
+  if (is.object(x) && !inherits(x, "integer64") && taken_as(x, c("is.na", "is.finite")) == "method") {
+    return(nonfinite_by_method(x))
+  }
   .Call(C_is_nonfinite, x)
 }

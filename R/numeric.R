@@ -12,8 +12,10 @@
 #' @param x A logical, integer or double vector (not a factor).
 #' @param keep_na `TRUE` or `FALSE`: whether elements without a parity give
 #'   `NA` (`TRUE`) or `FALSE`.
-#' @return A logical vector with the names of `x`.
+#' @return A logical vector with the names of `x`, and the dim and dimnames
+#'   of a matrix or array, as `x %% 2 == 0` keeps them.
 #' @family numeric properties
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_even(c(4, -4, 3, 2.5, NaN, Inf))
@@ -22,7 +24,8 @@
 is_even <- function(x, keep_na = TRUE) {
   if (!missing(keep_na)) check_flag(keep_na, "keep_na")
   if (!is.double(x)) check_numeric(x)  # doubles pass at the cost of one primitive
-  .Call(C_is_even_odd, x, FALSE, keep_na)
+  out <- .Call(C_is_even_odd, x, FALSE, keep_na)
+  if (is.null(dim(x))) out else keep_shape(x, out)
 }
 
 #' @rdname is_even
@@ -30,7 +33,8 @@ is_even <- function(x, keep_na = TRUE) {
 is_odd <- function(x, keep_na = TRUE) {
   if (!missing(keep_na)) check_flag(keep_na, "keep_na")
   if (!is.double(x)) check_numeric(x)
-  .Call(C_is_even_odd, x, TRUE, keep_na)
+  out <- .Call(C_is_even_odd, x, TRUE, keep_na)
+  if (is.null(dim(x))) out else keep_shape(x, out)
 }
 
 #' Does a vector hold only whole numbers?
@@ -43,6 +47,7 @@ is_odd <- function(x, keep_na = TRUE) {
 #' @param x A logical, integer, double or complex vector (not a factor).
 #' @return `TRUE` or `FALSE`, never `NA`.
 #' @family numeric properties
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_integerish(c(1, 2, NA, Inf))
@@ -71,8 +76,10 @@ is_integerish <- function(x) {
 #' @param tol A single number, double or integer: the absolute tolerance.
 #'   The default is `sqrt(.Machine$double.eps)`, 2^-26, written out.
 #' @return `is_whole()`: `TRUE` or `FALSE`. `is_wholenumber()`: a logical
-#'   vector with the names of `x`.
+#'   vector with the names of `x`, and the dim and dimnames of a matrix or
+#'   array.
 #' @family numeric properties
+#' @seealso [kelvo-rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_whole(c(1, 2, 3 + 1e-10))
@@ -90,5 +97,6 @@ is_whole <- function(x, tol = 1.490116119384765625e-08) {
 is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
   if (!missing(tol)) tol <- check_tolerance(tol)
   if (!is.double(x)) check_number(x)
-  .Call(C_is_wholenumber, x, tol)
+  out <- .Call(C_is_wholenumber, x, tol)
+  if (is.null(dim(x))) out else keep_shape(x, out)
 }

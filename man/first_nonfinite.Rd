@@ -38,6 +38,8 @@ first_nonfinite(c(1, 2, 3))
 if (first_nonfinite(c(1, NaN))) "not all finite"
 }
 \seealso{
+\link{kelvo-rules} for the rules every function follows.
+
 Other missing values: 
 \code{\link{is_nonfinite}()},
 \code{\link{which_na}()}

@@ -16,7 +16,8 @@ is_odd(x, keep_na = TRUE)
 \code{NA} (\code{TRUE}) or \code{FALSE}.}
 }
 \value{
-A logical vector with the names of \code{x}.
+A logical vector with the names of \code{x}, and the dim and dimnames
+of a matrix or array, as \code{x \%\% 2 == 0} keeps them.
 }
 \description{
 Tests each element for evenness (\code{is_even()}) or oddness (\code{is_odd()}).
@@ -35,6 +36,8 @@ is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
 is_odd(c(TRUE, NA))           # a logical NA is never odd
 }
 \seealso{
+\link{kelvo-rules} for the rules every function follows.
+
 Other numeric properties: 
 \code{\link{is_integerish}()},
 \code{\link{is_whole}()}

@@ -40,12 +40,19 @@ attribute; a matrix is taken element by element.
 
 An \code{integer64} vector (package bit64) is compared by its 64-bit
 integers, and \code{repeats()} keeps its class. A vector whose class has its
-own \code{\link[=duplicated]{duplicated()}} method gets that method's answer, through R.
+own \code{\link[=duplicated]{duplicated()}} method (a \code{vctrs_vctr} class, a \code{haven_labelled}
+vector) gets that method's answer, through R. \code{"matrix"} or \code{"array"} in
+a class names a shape, not a meaning: a \code{ts} of several series, a table
+or an \code{xts} is taken element by element, as the same plain matrix is,
+and \code{repeats()} gives its elements as a plain vector.
 
 A data frame is taken row by row, as \code{\link[=duplicated]{duplicated()}} takes it: the flags
-are those of repeated rows, and \code{repeats()} gives those rows. Other lists
-with a class (a \code{POSIXlt} time, say) go through their \code{\link[=duplicated]{duplicated()}}
-method, so a \code{POSIXlt} vector gets one flag per time.
+are those of repeated rows, and \code{repeats()} gives those rows. So is a
+tibble, and a data.table (its \code{integer64} columns by their 64 bits);
+\code{repeats()} of a data.table is a data.table that takes \verb{:=} at once and
+keeps its key. Other lists with a class (a \code{POSIXlt} time, say) go
+through their \code{\link[=duplicated]{duplicated()}} method, so a \code{POSIXlt} vector gets one flag
+per time.
 }
 \examples{
 x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
@@ -55,5 +62,8 @@ repeats(x)
 is_repeated(c(NA, NaN, NA))   # NA and NaN differ
 repeats(factor(c("a", "b", "a")))
 is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
+}
+\seealso{
+\link{kelvo-rules} for the rules every function follows.
 }
 \concept{repeated values}

@@ -17,7 +17,8 @@ The default is \code{sqrt(.Machine$double.eps)}, 2^-26, written out.}
 }
 \value{
 \code{is_whole()}: \code{TRUE} or \code{FALSE}. \code{is_wholenumber()}: a logical
-vector with the names of \code{x}.
+vector with the names of \code{x}, and the dim and dimnames of a matrix or
+array.
 }
 \description{
 A number is whole within \code{tol} when its distance to the nearest whole
@@ -39,6 +40,8 @@ is_whole(c(1, 2.5), tol = 1L)
 is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
 }
 \seealso{
+\link{kelvo-rules} for the rules every function follows.
+
 Other numeric properties: 
 \code{\link{is_even}()},
 \code{\link{is_integerish}()}

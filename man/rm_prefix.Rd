@@ -25,16 +25,18 @@ encodings that spell the same text match.
 }
 \details{
 Elements that do not match, and \code{NA}, are returned as they are; trimmed
-elements are UTF-8 strings. The result keeps the names of \code{x}, as \code{\link[=sub]{sub()}}
-does. When \code{x} is empty or the affix is \code{""}, \code{x} is returned unchanged,
-all its attributes included; otherwise the result has no attribute but
-the names.
+elements are UTF-8 strings. The result keeps the names of \code{x}, and the
+dim and dimnames of a matrix, as \code{\link[=sub]{sub()}} does. When \code{x} is empty or the
+affix is \code{""}, \code{x} is returned unchanged, all its attributes included;
+otherwise the result has no other attribute.
 }
 \examples{
 rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
 rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
 }
 \seealso{
+\link{kelvo-rules} for the rules every function follows.
+
 Other strings: 
 \code{\link{first_empty}()}
 }

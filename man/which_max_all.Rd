@@ -31,10 +31,10 @@ integers, its \code{NA} passed over.
 Input that is not logical, integer or double is searched through
 \code{as.double()}: factors by their codes, \code{POSIXlt} times by the times they
 stand for, and strings by the numbers they spell, not alphabetically. A
-data frame is refused, as \code{as.double()} refuses it. A string that spells
-no number becomes \code{NA} (with R's coercion warning) and never counts; for
-the alphabetical
-extreme of strings, use \code{which(x == max(x, na.rm = TRUE))}.
+data frame is refused, with a message that says to pass one column. A
+string that spells no number becomes \code{NA} (with R's coercion warning)
+and never counts; for the alphabetical extreme of strings, use
+\code{which(x == max(x, na.rm = TRUE))}.
 }
 \examples{
 which_max_all(c(a = 3, b = 1, c = 3))
@@ -43,6 +43,8 @@ which_max_all(c(NaN, NA))           # nothing to compare
 which_max_all(c("10", "9", "10"))   # numbers spelled as strings
 }
 \seealso{
+\link{kelvo-rules} for the rules every function follows.
+
 Other extremes: 
 \code{\link{which_max_last}()}
 }

@@ -7,8 +7,8 @@
 which_na(x)
 }
 \arguments{
-\item{x}{A logical, integer, double, complex or character vector, a list
-or a pairlist. Factors, raw and expression vectors are refused.}
+\item{x}{A logical, integer, double, complex or character vector, a
+factor, a list or a pairlist. Raw and expression vectors are refused.}
 }
 \value{
 An integer vector of positions in increasing order, named after
@@ -27,11 +27,13 @@ missing, and neither are infinities. In a plain list or pairlist an
 element counts as missing only when it is itself an atomic vector of
 length one holding a missing value; longer or empty elements, \code{NULL} and
 non-vectors never count, and a length-one raw vector or list inside is an
-error.
+error that names the element (\code{which(is.na(x))} tests each element with
+\code{is.na()} instead).
 
-An \code{integer64} vector (package bit64) holds 64-bit integers, of which
-only \code{NA} is missing; a vector whose class has its own \code{is.na()} method
-gets that method's answer, through R (see the rules article).
+A factor's missing elements are its \code{NA} codes, as \code{which(is.na(f))}
+finds them. An \code{integer64} vector (package bit64) holds 64-bit integers,
+of which only \code{NA} is missing; a vector whose class has its own \code{is.na()}
+method gets that method's answer, through R.
 
 A \code{POSIXlt} time is searched as the \code{POSIXct} time it stands for. A data
 frame or another list with a class is refused: \code{which(is.na(df))} gives
@@ -48,6 +50,8 @@ if (requireNamespace("bit64", quietly = TRUE)) {
 }
 }
 \seealso{
+\link{kelvo-rules} for the rules every function follows.
+
 Other missing values: 
 \code{\link{first_nonfinite}()},
 \code{\link{is_nonfinite}()}

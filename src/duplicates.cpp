@@ -1043,12 +1043,23 @@ extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
   return flags;
 }
 
-// The flags of a vector or list. A vector's table keeps the top `hash_bits`
-// bits of each hash and, when `wide`, positions in 64 bits, as a vector of
-// more than 2147483647 elements has them: 64 and FALSE but in the tests,
-// which keep fewer bits so that values meet in one slot and are compared,
-// and take the wide slots without 20 GB of vector.
-extern "C" SEXP C_repeated(SEXP x, SEXP hash_bits, SEXP wide) {
+// The flags of a vector or list: every occurrence of a repeated value.
+extern "C" SEXP C_repeated(SEXP x) {
+  R_xlen_t n = Rf_xlength(x);
+  if (n == 0) return Rf_allocVector(LGLSXP, 0);
+  SEXP flags = repeated_flags(x, n);
+  copy_names(x, flags);
+  UNPROTECT(1);
+  return flags;
+}
+
+// A test aid, not part of the interface: C_repeated() with the table's two
+// knobs set. The table keeps the top `hash_bits` bits of each hash (64 in
+// C_repeated) and, when `wide`, positions in 64 bits, as a vector of more
+// than 2147483647 elements has them: with fewer bits values meet in one
+// slot and are compared, and the wide slots are tested without 20 GB of
+// vector.
+extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
   SEXP flags = repeated_flags(x, n, Rf_asInteger(hash_bits), Rf_asLogical(wide) == TRUE);

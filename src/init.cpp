@@ -18,14 +18,17 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_anyNF, 1),
     CALLDEF(C_anyZchar, 1),
     CALLDEF(C_anyWS, 2),
-    CALLDEF(C_repeated, 3),
+    CALLDEF(C_repeated, 1),
     CALLDEF(C_repeated_indices, 1),
     CALLDEF(C_repeats, 1),
     CALLDEF(C_is_nonfinite, 1),
     CALLDEF(C_rm_suffix, 2),
     CALLDEF(C_rm_prefix, 2),
-    CALLDEF(C_repeated_rows, 2),  // is_repeated() of a data frame
-    CALLDEF(C_region_only, 1),  // a test aid: src/regions.cpp
+    // Beyond the interface: what the R functions need, and the test aids.
+    CALLDEF(C_repeated_rows, 2),   // is_repeated() of a data frame
+    CALLDEF(C_which_na_factor, 1), // which_na() of a factor
+    CALLDEF(C_region_only, 1),     // a test aid: src/regions.cpp
+    CALLDEF(C_repeated_tuned, 3),  // a test aid: the table's knobs
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

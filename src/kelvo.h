@@ -559,14 +559,16 @@ SEXP C_which_last_min_max(SEXP x, SEXP max);
 SEXP C_anyNF(SEXP x);
 SEXP C_anyZchar(SEXP x);
 SEXP C_anyWS(SEXP x, SEXP zchar);
-SEXP C_repeated(SEXP x, SEXP hash_bits, SEXP wide);
+SEXP C_repeated(SEXP x);
 SEXP C_repeated_indices(SEXP x);
 SEXP C_repeats(SEXP x);
 SEXP C_repeated_rows(SEXP x, SEXP hash_bits);
 SEXP C_is_nonfinite(SEXP x);
 SEXP C_rm_suffix(SEXP x, SEXP suffix);
 SEXP C_rm_prefix(SEXP x, SEXP prefix);
-SEXP C_region_only(SEXP x);  // test aid
+SEXP C_which_na_factor(SEXP x);                            // which_na() of a factor
+SEXP C_region_only(SEXP x);                                 // test aid
+SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide);  // test aid
 }
 
 #endif  // KELVO_H

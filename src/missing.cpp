@@ -104,16 +104,30 @@ void flag_nonfinite(SEXP x, R_xlen_t n, int* out) {
   map_to_logical<RTYPE>(x, n, out, [](elt_t<RTYPE> v) { return int(nonfinite(v)); });
 }
 
-}  // namespace
-
-extern "C" SEXP C_which_na(SEXP x) {
-  if (!(Rf_isNumber(x) || TYPEOF(x) == STRSXP || TYPEOF(x) == VECSXP || TYPEOF(x) == LISTSXP))
-    Rf_error("Input must be a numeric, character, logical, or list.");
+// The positions of the missing elements of x, a vector of a type that
+// scan_missing_any() reads.
+SEXP missing_positions(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0 || known_no_na(x)) return Rf_allocVector(INTSXP, 0);
   SEXP result = gather_positions(x, [&](R_xlen_t from, auto&& emit) { scan_missing_any(x, from, n, emit); });
   UNPROTECT(1);
   return result;
+}
+
+}  // namespace
+
+extern "C" SEXP C_which_na(SEXP x) {
+  if (!(Rf_isNumber(x) || TYPEOF(x) == STRSXP || TYPEOF(x) == VECSXP || TYPEOF(x) == LISTSXP))
+    Rf_error("Input must be a numeric, character, logical, or list.");
+  return missing_positions(x);
+}
+
+// which_na() of a factor: the positions of its NA codes, as which(is.na(f))
+// gives them, read in place (C_which_na refuses factors, and unclass() would
+// copy the codes).
+extern "C" SEXP C_which_na_factor(SEXP x) {
+  if (!Rf_isFactor(x)) Rf_error("'x' must be a factor.");
+  return missing_positions(x);
 }
 
 extern "C" SEXP C_anyNF(SEXP x) {

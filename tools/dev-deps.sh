@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what developing kelvo needs beyond tools/install.sh: testthat and
-# bit64 for the tests, pkgdown and headless Chromium for the documentation
-# site, tidy and qpdf for R CMD check --as-cran, clang for the build with a
-# second compiler. Debian's prebuilt r-cran-* packages
+# Installs what developing kelvo needs beyond tools/install.sh: testthat,
+# bit64 and data.table for the tests, pkgdown and headless Chromium for the
+# documentation site, tidy and qpdf for R CMD check --as-cran, clang for the
+# build with a second compiler. Debian's prebuilt r-cran-* packages
 # first, CRAN when Debian has none. Fails, saying what, when anything is
 # still missing afterwards.
 # Usage: bash tools/dev-deps.sh [--no-site]
@@ -19,7 +19,7 @@ has_pkg() { Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" 
 
 command -v R >/dev/null 2>&1 || apt_install r-base-dev
 
-pkgs=(testthat bit64)
+pkgs=(testthat bit64 data.table)
 tools=(tidy qpdf)
 if [ "${1:-}" != "--no-site" ]; then pkgs+=(pkgdown); tools+=(chromium clang); fi
 

@@ -61,7 +61,7 @@ routine_slots <- list(
   C_anyNF = list(x = c(1, NA)),
   C_anyZchar = list(x = c("a", "")),
   C_anyWS = list(x = c("a", " "), zchar = FALSE),
-  C_repeated = list(x = c(1, 2, 1), hash_bits = 64L, wide = FALSE),
+  C_repeated = list(x = c(1, 2, 1)),
   C_repeated_indices = list(x = c(1, 2, 1)),
   C_repeats = list(x = c(1, 2, 1)),
   C_is_nonfinite = list(x = c(1, Inf)),

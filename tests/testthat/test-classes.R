@@ -180,12 +180,11 @@ test_that("base R's classes are answered from their storage", {
   fct <- factor(c("b", NA, "a", "b"))
   for (x in list(day, time, span, fct)) {
     plain <- as.vector(unclass(x))
-    if (!is.factor(x)) expect_identical(which_na(x), which_na(plain))
+    expect_identical(which_na(x), which_na(plain))
     expect_identical(is_nonfinite(x), is_nonfinite(plain))
     expect_identical(is_repeated(x), is_repeated(plain))
     expect_identical(which_repeated(x), which_repeated(plain))
     expect_identical(which_max_all(x), which_max_all(plain))
     expect_identical(repeats(x), x[is_repeated(plain)])
   }
-  expect_error(which_na(fct), "'x' must be")
 })

@@ -52,12 +52,16 @@ test_that("repeats keeps the type of x for every supported type", {
   expect_identical(1 / repeats(c(0, -0)), c(Inf, -Inf))
 })
 
-test_that("what R's duplicate detection refuses raises R's error", {
+test_that("what R's duplicate detection refuses is refused by name", {
+  for (x in list(expression(a, b, a), pairlist(1, 1), sum, quote(a), new.env())) {
+    for (f in list(is_repeated, which_repeated, repeats)) {
+      expect_error(f(x), "'x' must be an atomic vector, a list or a data frame.", fixed = TRUE)
+    }
+  }
+  # The routines leave these to R's duplicated(), as the interface says.
   x <- expression(a, b, a)
-  expect_identical(error_of(repeats(x)), error_of(duplicated(x)))
-  # R's message for non-vectors differs from duplicated()'s by its quotes.
-  expect_error(repeats(pairlist(1, 1)), "applies only to vectors")
-  expect_error(is_repeated(sum), "applies only to vectors")
+  expect_identical(error_of(.Call(kelvo:::C_repeats, x)), error_of(duplicated(x)))
+  expect_error(.Call(kelvo:::C_repeated, pairlist(1, 1)), "applies only to vectors")
 })
 
 test_that("factors keep their class in repeats(); matrices are taken element by element", {
@@ -197,14 +201,14 @@ test_that("values that share their slots and hash bits are told apart by their v
   flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
   # Slots of 64-bit positions, as vectors past 2^31 - 1 elements have them.
   for (wide in c(FALSE, TRUE)) for (bits in c(0L, 2L, 64L)) {
-    expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated, x, bits, wide)), flags)
+    expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated_tuned, x, bits, wide)), flags)
   }
   grown <- list(c(rep(0.5, 4e4), seq(1.5, 2e4, by = 0.5)), c(rep("a", 4e4), as.character(sample(2e4, 4e4, TRUE))),
                 c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)),
                 # tables beyond 512 KB, which the pass reads from memory, fetching ahead
                 sample(c(seq(0.5, 1.2e5), sample(seq(0.5, 1.2e5), 5e4))),
                 sample(c(as.character(1:1.2e5), as.character(sample(1.2e5, 5e4)))))
-  for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated, x, 12L, wide), flags)
+  for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated_tuned, x, 12L, wide), flags)
 })
 
 test_that("data frames are taken by rows and classed values keep their class", {
@@ -286,12 +290,63 @@ test_that("data frame rows are repeated exactly where duplicated() says, for eve
   expect_agrees(compared, weak, rows_flags)
 })
 
-test_that("data frames with a duplicated() method of their own go through it", {
-  registerS3method("duplicated", "kelvo_frame", function(x, incomparables = FALSE, ...) {
-    duplicated(x$k, ...)
+test_that("classes with a duplicated() method of their own go through it, trusted only forward", {
+  # Methods that ignore fromLast: every occurrence is still flagged, the
+  # first included.
+  registerS3method("duplicated", "kelvo_frame", function(x, incomparables = FALSE, ...) duplicated(x$k))
+  d <- structure(data.frame(k = c(1, 2, 1, 3), v = c("x", "y", "z", "w")), class = c("kelvo_frame", "data.frame"))
+  expect_identical(is_repeated(d), c(TRUE, FALSE, TRUE, FALSE))
+  expect_identical(which_repeated(d), c(1L, 3L))
+  expect_identical(repeats(d), d[c(1, 3), ])
+  # A class without a `[` of its own loses its class to R's `[`: the
+  # reversed copy must keep it, or the method would not be called.
+  registerS3method("duplicated", "kelvo_tens", function(x, incomparables = FALSE, ...) duplicated(round(unclass(x) / 10)))
+  x <- structure(c(a = 11, b = 30, c = 9, d = 52), class = c("kelvo_tens", "kelvo_number"))
+  expect_identical(is_repeated(x), c(a = TRUE, b = FALSE, c = TRUE, d = FALSE))
+  expect_identical(which_repeated(x), c(a = 1L, c = 3L))
+  expect_identical(repeats(x), x[c(1, 3)])
+  skip_if_not_installed("vctrs")
+  v <- vctrs::new_vctr(c(1, 2, 1, 3, 2), class = "kelvo_vctr")
+  expect_identical(is_repeated(v), c(TRUE, TRUE, TRUE, FALSE, TRUE))
+  expect_identical(repeats(v), v[c(1, 2, 3, 5)])
+})
+
+test_that("a data.table is taken by rows as a data frame, and repeats() gives a data.table that keeps its key", {
+  skip_if_not_installed("data.table")
+  skip_if_not_installed("bit64")
+  library(data.table)
+  # integer64 ids whose doubles R's data-frame method would confuse: NA is
+  # the bits of -0, every negative id a NaN.
+  ids <- bit64::as.integer64(c(NA, "0", "7", "-1", "-2", "-3", "-1", NA))
+  dt <- data.table(id = ids, v = 1)
+  expect_identical(is_repeated(dt), c(TRUE, FALSE, FALSE, TRUE, FALSE, FALSE, TRUE, TRUE))
+  expect_identical(which_repeated(dt), c(1L, 4L, 7L, 8L))
+  # The same data as a data frame, the ids as text, for every column kind
+  # and the paths through R (a list column).
+  set.seed(28)
+  frames <- replicate(40, simplify = FALSE, {
+    n <- sample(c(0:3, 30), 1)
+    data.table(a = sample(c(1:3, NA), n, TRUE), id = sample(ids, n, TRUE),
+               s = sample(c("x", "y", NA), n, TRUE))
   })
-  d <- structure(data.frame(k = c(1, 2, 1), v = c("x", "y", "z")), class = c("kelvo_frame", "data.frame"))
-  expect_identical(is_repeated(d), c(TRUE, FALSE, TRUE))
+  frames <- c(frames, list(data.table(a = 1:0, l = list(1, 1)), data.table(id = ids[c(4, 5, 4)], l = list(1, 1, 1)),
+                           data.table(a = c(1, 1, 2)), data.table()))
+  by_text <- function(x) {
+    x <- as.data.frame(x)
+    for (j in seq_along(x)) if (inherits(x[[j]], "integer64")) x[[j]] <- as.character(x[[j]])
+    unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+  }
+  expect_agrees(frames, is_repeated, by_text)
+  # repeats(): a data.table of the repeated rows, in order, its key kept,
+  # that takes := without a warning.
+  keyed <- data.table(g = c("a", "a", "b", "c", "c", "c"), id = ids[c(4, 7, 5, 4, 6, 4)], key = "g")
+  r <- repeats(keyed)
+  expect_s3_class(r, "data.table")
+  expect_identical(key(r), "g")
+  expect_identical(as.data.frame(r), as.data.frame(keyed[c(1, 2, 4, 6)]))
+  expect_no_warning(r[, w := 1L])
+  expect_identical(r$w, rep(1L, 4))
+  expect_identical(attr(repeats(data.table(a = 1:2, key = "a")), "sorted"), "a")
 })
 
 test_that("integer64 columns are compared by their 64 bits", {

@@ -74,8 +74,15 @@ test_that("the direction flag reads its first element and NA means the maximum",
 
 test_that("non-numeric input goes through R's coercion to double", {
   expect_identical(which_max_all(list(1, 3, 3)), 2:3)
-  for (x in list(list(1, "a", 1:2), sum))
-    expect_identical(error_of(which_max_last(x)), error_of(as.double(x)))
+  expect_identical(which_max_all(list(a = 1, b = 3, c = "3")), c(b = 2L, c = 3L))
+  # What as.double() refuses is refused by name, data frames of any shape
+  # included; the routine itself leaves the error to R's coercion.
+  expect_error(which_max_last(list(1, "a", 1:2)), "'x' is a list whose elements are not all single numbers", fixed = TRUE)
+  expect_error(which_min_all(sum), "'x' must be a vector.", fixed = TRUE)
+  for (df in list(data.frame(a = 3, b = 5), data.frame(a = 1:3, b = 3:1), data.frame()))
+    expect_error(which_max_all(df), "'x' is a data frame: use which_max_all(x$column)", fixed = TRUE)
+  x <- list(1, "a", 1:2)
+  expect_identical(error_of(.Call(kelvo:::C_which_last_min_max, x, TRUE)), error_of(as.double(x)))
   expect_identical(which_max_all(NULL), integer())
   expect_identical(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), c(b = 2L))
 })

@@ -24,8 +24,13 @@ test_that("which_na applies the list element rule", {
   expect_identical(which_na(list(x = NA, y = 2)), c(x = 1L))
   expect_identical(which_na(list(factor(NA), as.Date(NA), NA_complex_, quote(a), sum)), 1:3)
   expect_identical(which_na(list(raw(0), list(1, 2), NA)), 3L)
-  expect_error(which_na(list(NA, list(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
-  expect_error(which_na(list(as.raw(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
+  # The routine stops at the first such element; the function names it.
+  expect_error(.Call(kelvo:::C_which_na, list(NA, list(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
+  expect_error(.Call(kelvo:::C_which_na, list(as.raw(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
+  expect_error(which_na(list(NA, 1:2, list(1), as.raw(1))),
+               "element 3 of 'x' is a list of length one, which has no missing value of its own: use which(is.na(x))",
+               fixed = TRUE)
+  expect_error(which_na(pairlist(NA, as.raw(1))), "element 2 of 'x' is a raw vector of length one", fixed = TRUE)
 })
 
 test_that("which_na takes pairlists; the routine takes data frames as lists of columns", {
@@ -36,10 +41,12 @@ test_that("which_na takes pairlists; the routine takes data frames as lists of c
   expect_identical(which_na(pairlist(1, NA, NA_real_)), c(2L, 3L))
 })
 
-test_that("which_na refuses what is not a vector or list", {
-  for (x in list(factor(c("a", NA)), raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
-    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, or a list.",
+test_that("which_na refuses what is not a vector or list; the routine refuses factors too", {
+  for (x in list(raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
+    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, a factor or a list.",
                  fixed = TRUE)
+  }
+  for (x in list(factor(c("a", NA)), factor(), raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
     expect_error(.Call(kelvo:::C_which_na, x), "Input must be a numeric, character, logical, or list.",
                  fixed = TRUE)
   }

@@ -20,9 +20,13 @@ test_that("is_even and is_odd follow the parity table", {
   }
 })
 
-test_that("parity keeps names only, and empty input gives an unnamed empty result", {
+test_that("parity keeps names, and a matrix's dim and dimnames as x %% 2 does; empty input gives an unnamed empty result", {
   expect_identical(is_even(c(a = 2, b = 3)), c(a = TRUE, b = FALSE))
-  expect_identical(is_odd(matrix(1:4, 2, dimnames = list(c("a", "b"), NULL))), c(TRUE, FALSE, TRUE, FALSE))
+  m <- matrix(1:4, 2, dimnames = list(c("a", "b"), NULL))
+  expect_identical(is_odd(m), m %% 2 == 1)
+  expect_identical(is_even(array(c(2, 3, 4.5), c(1, 3, 1))), array(c(TRUE, FALSE, NA), c(1, 3, 1)))
+  # The routine keeps names only, as the interface states.
+  expect_identical(.Call(kelvo:::C_is_even_odd, m, TRUE, TRUE), c(TRUE, FALSE, TRUE, FALSE))
   expect_identical(is_even(setNames(integer(), character())), logical())
   expect_identical(is_odd(1:6), rep(c(TRUE, FALSE), 3))
 })
@@ -119,9 +123,11 @@ test_that("is_whole and is_wholenumber follow the tolerance rules", {
   }
 })
 
-test_that("is_wholenumber keeps names only; is_whole never has attributes", {
+test_that("is_wholenumber keeps names, dim and dimnames; is_whole never has attributes", {
   expect_identical(is_wholenumber(c(a = 1, b = 1.5)), c(a = TRUE, b = FALSE))
-  expect_identical(is_wholenumber(matrix(c(1, 2), 1, dimnames = list("r", c("a", "b")))), c(TRUE, TRUE))
+  m <- matrix(c(1, 2.5), 1, dimnames = list("r", c("a", "b")))
+  expect_identical(is_wholenumber(m), abs(m - round(m)) < 2^-26)
+  expect_identical(.Call(kelvo:::C_is_wholenumber, m, 2^-26), c(TRUE, FALSE))
   expect_identical(is_wholenumber(setNames(double(), character())), logical())
   expect_identical(is_whole(c(a = 1)), TRUE)
 })

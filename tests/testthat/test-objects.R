@@ -2,6 +2,25 @@
 # is the base R expression that the help page promises, or the documented
 # error. One table of objects, one of functions, one test.
 
+# A classed matrix whose `[` takes rows, as an xts's does, and that prints
+# its own way: "matrix" in its class names only its shape.
+registerS3method("[", "kelvo_sheet", function(x, i, j, ..., drop = FALSE) {
+  out <- unclass(x)[i, , drop = FALSE]
+  class(out) <- class(x)
+  out
+})
+registerS3method("format", "kelvo_grid", function(x, ...) format(unclass(x), ...))
+
+# The same data with integer64 columns as text, rows numbered from 1: what a
+# data.table is compared as.
+as_frame <- function(x) {
+  if (!is.data.frame(x)) return(x)
+  x <- as.data.frame(x)
+  for (j in seq_along(x)) if (inherits(x[[j]], "integer64")) x[[j]] <- as.character(x[[j]])
+  rownames(x) <- NULL
+  x
+}
+
 objects_table <- function() {
   lt <- as.POSIXlt(c("2024-01-01 10:00", NA, "2024-01-01 10:00", "2024-03-01"), tz = "UTC")
   named_lt <- lt
@@ -27,9 +46,26 @@ objects_table <- function() {
     two_columns = data.frame(k = c(1, 2, 1, 1), v = c("x", "y", "x", "z")),
     list = list(1, NA, "a", NULL, 1, c(1, 2)),
     named_list = list(a = NA, b = 2, c = 2),
-    null = NULL)
+    null = NULL,
+    factor_named = factor(c(a = "x", b = NA, c = "y", d = "x")),
+    ts = ts(c(3, NA, 1, 3, 2.5), start = 2000),
+    mts = ts(matrix(c(1, 2, 1, NA, 5, 2), 3, dimnames = list(NULL, c("a", "b"))), start = 2000),
+    table = table(c("a", "b", "a", "c", "c"), c("x", "y", "x", "y", "y")),
+    classed_matrix = structure(matrix(c(1, 3, 1, NA, 2, 3), 2, dimnames = list(c("r1", "r2"), NULL)),
+                               class = c("kelvo_grid", "kelvo_sheet", "matrix", "array")))
   if (requireNamespace("tibble", quietly = TRUE)) objects$tibble <- tibble::as_tibble(objects$two_columns)
-  empty <- lapply(objects[!vapply(objects, is.null, NA)], function(x) if (is.data.frame(x)) x[0, , drop = FALSE] else x[0])
+  if (requireNamespace("vctrs", quietly = TRUE))
+    objects$vctr <- vctrs::new_vctr(c(a = 1, b = 2, c = 1, d = NA), class = "kelvo_vctr")
+  if (requireNamespace("haven", quietly = TRUE))
+    objects$labelled <- haven::labelled(c(1, 2, 1, NA, 3), c(low = 1, high = 2))
+  if (requireNamespace("data.table", quietly = TRUE) && requireNamespace("bit64", quietly = TRUE)) {
+    objects$data.table <- data.table::data.table(
+      id = bit64::as.integer64(c(NA, "0", "-1", "9007199254740993", "-1", NA)),
+      g = c("a", "b", "c", "a", "c", "a"), key = "g")
+  }
+  shaped <- vapply(objects, function(x) !is.null(dim(x)) && !is.data.frame(x), NA)
+  empty <- lapply(objects[!vapply(objects, is.null, NA) & !shaped],
+                  function(x) if (is.data.frame(x)) x[0, , drop = FALSE] else x[0])
   names(empty) <- paste0(names(empty), "_empty")
   c(objects, empty)
 }
@@ -49,13 +85,25 @@ named_flags <- function(flags, x) {
   if (length(flags)) names(flags) <- names(x)
   flags
 }
+shaped_like <- function(out, x) {
+  if (is.array(x)) {
+    dim(out) <- dim(x)
+    dimnames(out) <- dimnames(x)
+  }
+  out
+}
 rows_or_elements_repeated <- function(x) {
-  v <- if (is.atomic(x) && is.array(x)) as.vector(x) else x  # a matrix element by element
+  # A matrix element by element; a vctrs class by the values it stores (its
+  # duplicated() method ignores fromLast).
+  v <- if (is.atomic(x) && is.array(x)) as.vector(x) else if (inherits(x, "vctrs_vctr")) unclass(x) else x
   flags <- duplicated(v) | duplicated(v, fromLast = TRUE)
   if (is.data.frame(x) || is.list(x) && is.object(x)) unname(flags) else named_flags(flags, x)
 }
 extreme <- function(x, f, last = FALSE) {
-  v <- tryCatch(suppressWarnings(as.double(if (is.factor(x)) unclass(x) else x)), error = function(e) refused)
+  if (is.data.frame(x)) return(refused)
+  # Factors by their codes, vctrs classes by what they store.
+  v <- tryCatch(suppressWarnings(as.double(if (is.factor(x) || inherits(x, "vctrs_vctr")) unclass(x) else x)),
+                error = function(e) refused)
   if (identical(v, refused)) return(refused)
   keep <- !is.na(v)
   w <- if (any(keep)) named_positions(keep & v == f(v[keep]), x) else integer()
@@ -65,8 +113,8 @@ extreme <- function(x, f, last = FALSE) {
 promised <- list(
   which_na = function(x) {
     if (is.null(x)) return(integer())
-    if (inherits(x, "POSIXlt")) return(named_positions(is.na(x), x))
-    if (is.list(x) && is.object(x) || is.factor(x) || is.raw(x)) return(refused)
+    if (inherits(x, "POSIXlt") || is.factor(x)) return(named_positions(is.na(x), x))
+    if (is.list(x) && is.object(x) || is.raw(x)) return(refused)
     if (is.list(x)) return(named_positions(vapply(x, function(e) is.atomic(e) && length(e) == 1 && is.na(e), NA), x))
     named_positions(is.na(x), x)
   },
@@ -87,12 +135,8 @@ promised <- list(
     }
     out
   },
-  is_even = function(x) {
-    if (!numeric_vector(x)) return(refused)
-    v <- as.vector(unclass(x))
-    out <- if (is.logical(v)) !is.na(v) & !v else ifelse(is.finite(v) & v == trunc(v), v %% 2 == 0, NA)
-    named_flags(out, x)
-  },
+  is_even = function(x) parity(x, 0),
+  is_odd = function(x) parity(x, 1),
   is_integerish = function(x) {
     if (!number_vector(x)) return(refused)
     if (is.complex(x)) return(FALSE)
@@ -114,9 +158,11 @@ promised <- list(
       ifelse(is.finite(Re(v)) & is.finite(Im(v)),
              abs(Re(v) - round(Re(v))) < 2^-26 & abs(Im(v) - round(Im(v))) < 2^-26, NA)
     } else if (is.double(v)) ifelse(is.finite(v), abs(v - round(v)) < 2^-26, NA) else ifelse(is.na(v), NA, TRUE)
-    named_flags(out, x)
+    shaped_like(named_flags(out, x), x)
   },
   which_max_all = function(x) extreme(x, max),
+  which_min_all = function(x) extreme(x, min),
+  which_max_last = function(x) extreme(x, max, last = TRUE),
   which_min_last = function(x) extreme(x, min, last = TRUE),
   is_repeated = function(x) {
     if (is.data.frame(x) && length(x) == 0) return(logical())
@@ -143,22 +189,34 @@ promised <- list(
     if (!is.character(x)) return(refused)
     match(TRUE, !is.na(x) & nzchar(x) & grepl("^[\t\n\r ]*$", x), 0L)
   },
-  rm_prefix = function(x) {
-    if (!is.character(x)) return(refused)
-    if (!length(x)) return(x)
-    out <- ifelse(!is.na(x) & startsWith(x, "k"), substring(x, 2), x)
-    attributes(out) <- NULL
-    if (!is.null(names(x))) names(out) <- names(x)
-    out
-  },
+  rm_prefix = function(x) trim(x, ifelse(!is.na(x) & startsWith(x, "k"), substring(x, 2), x)),
+  rm_suffix = function(x) trim(x, ifelse(!is.na(x) & endsWith(x, "a"), substring(x, 1, nchar(x) - 1), x)),
   rm_prefix_empty = function(x) if (!is.character(x)) refused else x)
 
+parity <- function(x, remainder) {
+  if (!numeric_vector(x)) return(refused)
+  v <- as.vector(unclass(x))
+  out <- if (is.logical(v)) !is.na(v) & v == remainder else ifelse(is.finite(v) & v == trunc(v), v %% 2 == remainder, NA)
+  shaped_like(named_flags(out, x), x)
+}
+
+trim <- function(x, out) {
+  if (!is.character(x)) return(refused)
+  if (!length(x)) return(x)
+  attributes(out) <- NULL
+  if (!is.null(names(x))) names(out) <- names(x)
+  shaped_like(out, x)
+}
+
+# Each of the nineteen functions on its own.
 ours <- list(
   which_na = which_na, first_nonfinite = first_nonfinite, is_nonfinite = is_nonfinite,
-  is_even = is_even, is_integerish = is_integerish, is_whole = is_whole, is_wholenumber = is_wholenumber,
-  which_max_all = which_max_all, which_min_last = which_min_last, is_repeated = is_repeated,
+  is_even = is_even, is_odd = is_odd, is_integerish = is_integerish, is_whole = is_whole,
+  is_wholenumber = is_wholenumber, which_max_all = which_max_all, which_min_all = which_min_all,
+  which_max_last = which_max_last, which_min_last = which_min_last, is_repeated = is_repeated,
   which_repeated = which_repeated, repeats = repeats, first_empty = first_empty, first_blank = first_blank,
-  rm_prefix = function(x) rm_prefix(x, "k"), rm_prefix_empty = function(x) rm_prefix(x, ""))
+  rm_prefix = function(x) rm_prefix(x, "k"), rm_suffix = function(x) rm_suffix(x, "a"),
+  rm_prefix_empty = function(x) rm_prefix(x, ""))
 
 test_that("every function gives each object users hold the answer its help page promises", {
   objects <- objects_table()
@@ -166,8 +224,9 @@ test_that("every function gives each object users hold the answer its help page 
   for (f in names(ours)) {
     for (o in names(objects)) {
       x <- objects[[o]]
-      expected <- promised[[f]](x)
-      got <- tryCatch(suppressWarnings(ours[[f]](x)), error = function(e) e)
+      same <- if (inherits(x, "data.table")) as_frame else identity
+      expected <- same(promised[[f]](same(x)))
+      got <- tryCatch(same(suppressWarnings(ours[[f]](x))), error = function(e) e)
       ok <- if (identical(expected, refused)) inherits(got, "error") else identical(got, expected)
       if (!ok) differ <- c(differ, sprintf("%s(<%s>)", f, o))
     }

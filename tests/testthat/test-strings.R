@@ -72,7 +72,8 @@ test_that("the trims return x itself when nothing can change, and keep only name
   expect_identical(rm_prefix(x, "a"), sub("^a", "", x))
   expect_identical(.Call(kelvo:::C_rm_prefix, x, "a"), c("x", "y"))
   m <- matrix(c("ab", "cd"), 1, dimnames = list("r", c("p", "q")))
-  expect_identical(rm_prefix(m, "c"), c("ab", "d"))
+  expect_identical(rm_prefix(m, "c"), sub("^c", "", m))
+  expect_identical(rm_suffix(m, "b"), sub("b$", "", m))
 })
 
 test_that("the trims check their arguments in order", {
@@ -103,7 +104,11 @@ test_that("the trims compare UTF-8 bytes, whatever the encodings", {
   expect_identical(Encoding(rm_prefix("a\u00e9", "a")), "UTF-8")
   bytes <- "caf\xe9"
   Encoding(bytes) <- "bytes"
-  expect_identical(error_of(rm_prefix(bytes, "c")), error_of(toupper(bytes)))  # no translation
+  # No translation: the routines leave the error to R, the functions name
+  # the argument that holds such strings.
+  expect_identical(error_of(.Call(kelvo:::C_rm_prefix, bytes, "c")), error_of(toupper(bytes)))
+  expect_error(rm_prefix(c("a", bytes), "c"), "'x' holds strings in the \"bytes\" encoding", fixed = TRUE)
+  expect_error(rm_suffix("a", bytes), "'suffix' holds strings in the \"bytes\" encoding", fixed = TRUE)
   ascii_bytes <- "cafe"
   expect_identical(rm_prefix(c(ascii_bytes, "x"), "ca"), c("fe", "x"))
 })

@@ -1,0 +1,118 @@
+#' Rules shared by every function
+#'
+#' kelvo's functions are small, but they follow the same few rules, stated
+#' here once. This page is installed with the package, so `?kelvo-rules`
+#' works offline.
+#'
+#' @section NA and NaN:
+#' A double is missing when it is any `NaN`; R's `NA_real_` is one such
+#' `NaN`. So [which_na()] finds both, as [is.na()] does; the infinities are
+#' not missing but are non-finite ([first_nonfinite()], [is_nonfinite()]).
+#'
+#' Where values are compared with each other ([is_repeated()] and its
+#' family), `NA` and `NaN` are two different values, as in [duplicated()]:
+#' every `NA` matches every `NA`, every `NaN` every `NaN`, and `0` matches
+#' `-0`. The extremes ([which_max_all()], [which_max_last()]) pass over
+#' missing values altogether: they are never the extreme nor one of its
+#' ties.
+#'
+#' @section Names and shapes:
+#' Results that hold one element per input element ([is_nonfinite()],
+#' [is_even()], [is_odd()], [is_wholenumber()], [is_repeated()]) carry the
+#' names of `x`; all but [is_repeated()] (which takes a matrix element by
+#' element, as [duplicated()] of a vector does) also keep the dim and
+#' dimnames of a matrix or array, as `m %% 2 == 0` does. The trims
+#' ([rm_prefix()], [rm_suffix()]) keep the names, dim and dimnames of `x`,
+#' as [sub()] does.
+#'
+#' Vectors of positions ([which_na()], [which_max_all()],
+#' [which_repeated()]) and the last position of an extreme
+#' ([which_max_last()]) are named after the names of `x` at those
+#' positions, as [which()] and [which.max()] name them. The first-hit scans
+#' ([first_nonfinite()], [first_empty()], [first_blank()]) answer one
+#' unnamed number, as `match(TRUE, ...)` does, so that it can be tested or
+#' compared as it is. Empty results carry no names.
+#'
+#' @section Positions and long vectors:
+#' Positions are 1-based. They are integers while they fit, that is up to
+#' 2147483647; in a long vector a position beyond that comes back exactly,
+#' as a double. A function that gives several positions gives doubles for
+#' all of them once the last one needs it.
+#'
+#' @section What "nothing found" returns:
+#' [first_nonfinite()], [first_empty()] and [first_blank()] give `0L`, so
+#' `if (first_empty(x))` works. [which_na()], [which_max_all()],
+#' [which_min_all()] and [which_repeated()] give `integer(0)`, and so do
+#' [which_max_last()] and [which_min_last()], as [which.max()] does: test
+#' them with `length()`.
+#'
+#' `NULL` has no elements: the missing-value functions treat it as an empty
+#' vector (`which_na(NULL)` is `integer(0)`, `first_nonfinite(NULL)` is
+#' `0L`), as do the extremes and the repeated-value functions. The numeric
+#' tests and the string functions, which need a vector of their type,
+#' refuse it.
+#'
+#' @section Strings in the extremes:
+#' The extremes search numbers. A character vector is searched through
+#' [as.double()], by the numbers its strings spell, not alphabetically:
+#' `which_max_all(c("10", "9", "10"))` is `c(1L, 3L)`.
+#'
+#' @section Containers and classes:
+#' A class is followed where it changes what the elements mean, never where
+#' it only names a shape:
+#'
+#' * Plain vectors, and base R's classes that keep the meaning of their
+#'   storage (factor, `Date`, `POSIXct`, `difftime`, `ts`, `table`), are
+#'   read natively. A factor is searched by its codes where a function takes
+#'   one (`which_na()` finds its `NA` codes, as `which(is.na(f))` does).
+#' * `"matrix"` or `"array"` in a class attribute is a shape: a `ts` of
+#'   several series, a table, an `xts` or any classed matrix is taken
+#'   element by element, as the same plain matrix is.
+#' * `integer64` (package bit64, what `data.table::fread()` gives for large
+#'   integers) keeps 64-bit integers in a double vector, `NA` being the
+#'   smallest of them. kelvo recognises the class (bit64 need not be loaded)
+#'   and reads the 64-bit integers natively: only `NA` is missing, parity is
+#'   that of the integer, the extremes follow integer order, repeated values
+#'   are compared by their 64 bits, and `repeats()` keeps the class.
+#' * A vector whose class has its own [is.na()] method gets that method's
+#'   answer in `which_na()`; `first_nonfinite()` and `is_nonfinite()` use
+#'   its [is.finite()] method, and without one they stop with a message
+#'   saying to use `which_na()` or `is.na()`. A class with its own
+#'   [duplicated()] method (`vctrs_vctr` classes, `haven_labelled`) gets that
+#'   method's answer in the repeated-value functions, through R and at R's
+#'   speed; the flags of every occurrence come from the method's forward
+#'   answers for `x` and for `x` reversed, as not every method heeds
+#'   `fromLast`.
+#' * A data frame, a tibble or a data.table is taken by rows where that is
+#'   what R does (`is_repeated()`, as [duplicated()]), its `integer64`
+#'   columns by their 64 bits; `repeats()` of a data.table is a data.table
+#'   that keeps its key and takes `:=` at once. Elsewhere a data frame is
+#'   refused with a message that names what to pass instead (one column).
+#' * A plain list is a list of elements: `which_na()` finds its elements
+#'   that are a single missing value, and `is_repeated()` compares whole
+#'   elements.
+#'
+#' @section ALTREP inputs:
+#' R represents some vectors without storing their elements: compact
+#' sequences such as `1:n`, and the strings of `as.character(1:n)`, made as
+#' they are read. kelvo reads them a block at a time without expanding them,
+#' and answers some questions from what R knows about them: a compact
+#' sequence has no `NA`, and its extremes sit at its ends.
+#'
+#' @name kelvo-rules
+#' @aliases kelvo_rules
+#' @keywords documentation
+#' @examples
+#' x <- c(a = 1, b = NA, c = NaN, d = Inf)
+#' which_na(x)
+#' first_nonfinite(x)
+#' is_repeated(c(NA, NaN, NA, 0, -0))
+#' which_repeated(c(a = 1, b = 2, c = 1))
+#' first_empty(c(a = "x", b = ""))      # one unnamed number, as match() gives
+#' is_even(matrix(1:4, 2))              # dim kept
+#' which_max_last(c(NA, NA))            # integer(0): nothing to compare
+#' which_na(factor(c("a", NA, "b")))
+#' if (requireNamespace("bit64", quietly = TRUE)) {
+#'   which_max_all(bit64::as.integer64(c("-1", NA, "9007199254740993")))
+#' }
+NULL
