@@ -6,7 +6,8 @@
 #   Rscript bench/run.R --scans    the scans against anyNA(), side by side
 #   Rscript bench/run.R --int64    integer64 vectors against doubles (needs bit64)
 #   Rscript bench/run.R --small    calls on ten elements against their base idioms
-#   Rscript bench/run.R --rows     data frames by rows and a plain list against peers
+#   Rscript bench/run.R --rows     data frames by rows and a plain list against peers, and a
+#                                  data.table against the same data frame and its own duplicated()
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #                                  (--sizes 1e7: up to 1e7 only)
 #
@@ -225,7 +226,25 @@ bench_rows <- function(n = 1e6) {
   tab <- compare_flags(inputs)
   cat(sprintf("Repeated rows, %g rows unless said (ratios: kelvo's median / the peer's; MB allocated)\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  if (has("data.table")) bench_data_table(n)
   invisible(tab)
+}
+
+# A data.table against the same data as a data frame and against
+# data.table's own duplicated() both ways, side by side in one
+# bench::mark(): kelvo's median on the data.table over each.
+bench_data_table <- function(n = 1e6) {
+  set.seed(28)
+  df <- data.frame(id = sample(5e5, n, TRUE), letter = sample(letters, n, TRUE))
+  dt <- data.table::as.data.table(df)
+  exprs <- list(kelvo = quote(is_repeated(dt)), data_frame = quote(is_repeated(df)),
+                data.table = quote(duplicated(dt) | duplicated(dt, fromLast = TRUE)))
+  m <- bench::mark(exprs = exprs, min_iterations = 5, max_iterations = 20, filter_gc = FALSE,
+                   check = function(a, b) identical(unname(a), unname(b)))
+  med <- setNames(as.numeric(m$median) * 1e3, names(exprs))
+  cat(sprintf("data.table of %g rows (integer id of 5e5 values, letter): kelvo %.1f ms; ", n, med[["kelvo"]]),
+      sprintf("/ the same data as a data frame %.2f; / data.table's duplicated() both ways %.2f\n",
+              med[["kelvo"]] / med[["data_frame"]], med[["kelvo"]] / med[["data.table"]]), sep = "")
 }
 
 # The vectors of the size table from 1e3 to 1e8 elements.
