@@ -121,13 +121,10 @@ elements_at <- function(x, flags) {
 }
 
 # The rows of a data frame at the TRUE flags. A data.table is subset by its
-# own `[` (this package is data.table-aware: see .datatable.aware), so that
+# own `[` as data.table-aware code subsets it (see .datatable.aware), so that
 # the result takes `:=` at once and keeps its key, as the rows keep their
 # order.
-rows_at <- function(x, flags) {
-  if (inherits(x, "data.table") && isNamespaceLoaded("data.table")) return(x[flags])
-  x[flags, , drop = FALSE]
-}
+rows_at <- function(x, flags) x[flags, , drop = FALSE]
 
 # The package's R code may give a data.table to data.table's own methods
 # (`[`, duplicated()) and get data.table's answers, not the data-frame

@@ -55,10 +55,11 @@ if ("--scaling" %in% args) {
   quit(status = 0)
 }
 
-# Repeated values against every peer, one bench::mark() per input, so all
-# of them are measured side by side: is_repeated() and the peers' all-
-# occurrences flags, then which_repeated() and repeats() against the same
-# built from collapse. Ratios are kelvo's median over the peer's.
+# Repeated values against every peer (base R and kit too), one
+# bench::mark() per input, so all of them are measured side by side:
+# is_repeated() and the peers' all-occurrences flags, then which_repeated()
+# and repeats() against the same built from collapse. Ratios are kelvo's
+# median over the peer's.
 bench_repeats <- function(n = 1e7) {
   set.seed(11)
   with_na <- sample(1e6, n, TRUE) + 0.5
@@ -71,38 +72,19 @@ bench_repeats <- function(n = 1e7) {
     "doubles, 5e6 distinct" = sample(5e6, n, TRUE) / 7,
     "strings, 1e5 distinct" = sprintf("id%d", sample(1e5, n, TRUE)),
     "list (R's duplicated), 1e5 elements" = as.list(sample(1e4, 1e5, TRUE)))
-  rows <- list()
-  for (label in names(inputs)) {
-    x <- inputs[[label]]
-    exprs <- list(
-      kelvo = quote(is_repeated(x)),
-      base = quote(duplicated(x) | duplicated(x, fromLast = TRUE)))
-    if (has("collapse", "2.0.0") && !is.list(x)) exprs$collapse <- quote(collapse::fduplicated(x, all = TRUE))
-    if (has("vctrs")) exprs$vctrs <- quote(vctrs::vec_duplicate_detect(x))
-    if (has("kit") && !is.list(x)) exprs$kit <- quote(kit::fduplicated(x) | kit::fduplicated(x, fromLast = TRUE))
-    m <- bench::mark(exprs = exprs, min_iterations = 3, max_iterations = 10, filter_gc = FALSE,
-                     check = function(a, b) identical(unname(a), unname(b)))
-    med <- setNames(as.numeric(m$median) * 1e3, names(exprs))
-    mem <- setNames(as.numeric(m$mem_alloc) / 2^20, names(exprs))
-    row <- data.frame(input = label, kelvo_ms = med[["kelvo"]], kelvo_mb = mem[["kelvo"]])
-    for (peer in setdiff(names(exprs), "kelvo")) {
-      row[[paste0("/", peer)]] <- med[["kelvo"]] / med[[peer]]
-      row[[paste0(peer, "_mb")]] <- mem[[peer]]
-    }
-    if (!is.list(x) && has("collapse", "2.0.0")) {
-      f <- quote(collapse::fduplicated(x, all = TRUE))
-      w <- bench::mark(kelvo = which_repeated(x), collapse = which(eval(f)), check = FALSE,
-                       min_iterations = 3, max_iterations = 10, filter_gc = FALSE)
-      r <- bench::mark(kelvo = repeats(x), collapse = x[eval(f)], check = FALSE,
-                       min_iterations = 3, max_iterations = 10, filter_gc = FALSE)
-      row[["which_repeated /collapse"]] <- as.numeric(w$median[1] / w$median[2])
-      row[["repeats /collapse"]] <- as.numeric(r$median[1] / r$median[2])
-    }
-    rows[[label]] <- row
-    rm(x); invisible(gc())
+  # which_repeated() and repeats() against the same built from collapse.
+  positions_and_elements <- function(x, row) {
+    if (is.list(x) || !has("collapse", "2.0.0")) return(row)
+    f <- quote(collapse::fduplicated(x, all = TRUE))
+    w <- bench::mark(kelvo = which_repeated(x), collapse = which(eval(f)), check = FALSE,
+                     min_iterations = 3, max_iterations = 10, filter_gc = FALSE)
+    r <- bench::mark(kelvo = repeats(x), collapse = x[eval(f)], check = FALSE,
+                     min_iterations = 3, max_iterations = 10, filter_gc = FALSE)
+    row[["which_repeated /collapse"]] <- as.numeric(w$median[1] / w$median[2])
+    row[["repeats /collapse"]] <- as.numeric(r$median[1] / r$median[2])
+    row
   }
-  cols <- unique(unlist(lapply(rows, names)))
-  tab <- do.call(rbind, lapply(rows, function(r) { r[setdiff(cols, names(r))] <- NA; r[cols] }))
+  tab <- compare_flags(inputs, max_iterations = 10, all_peers = TRUE, more = positions_and_elements)
   cat(sprintf("Repeated values, n = %g (ratios: kelvo's median / the peer's; MB allocated)\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
   invisible(tab)
@@ -176,11 +158,15 @@ bench_small <- function() {
 
 # Flags of every repeated row (or element) against the peers, one
 # bench::mark() per input with memory: kelvo's median over each peer's.
-peer_flags <- function(x, data_frame = is.data.frame(x)) {
+# all_peers adds base R's duplicated() both ways and kit.
+peer_flags <- function(x, data_frame = is.data.frame(x), all_peers = FALSE) {
   exprs <- list(kelvo = quote(is_repeated(x)))
+  if (all_peers) exprs$base <- quote(duplicated(x) | duplicated(x, fromLast = TRUE))
   if (has("collapse", "2.0.0") && (data_frame || !is.list(x)))
     exprs$collapse <- quote(collapse::fduplicated(x, all = TRUE))
   if (has("vctrs")) exprs$vctrs <- quote(vctrs::vec_duplicate_detect(x))
+  if (all_peers && has("kit") && !is.list(x))
+    exprs$kit <- quote(kit::fduplicated(x) | kit::fduplicated(x, fromLast = TRUE))
   if (has("data.table") && data_frame) {
     exprs$data.table <- quote({
       d <- data.table::as.data.table(x)
@@ -190,12 +176,14 @@ peer_flags <- function(x, data_frame = is.data.frame(x)) {
   exprs
 }
 
-compare_flags <- function(inputs, min_iterations = 3) {
+# One row per input; more(x, row) may add columns of its own.
+compare_flags <- function(inputs, min_iterations = 3, max_iterations = 20, all_peers = FALSE,
+                          more = function(x, row) row) {
   rows <- list()
   for (label in names(inputs)) {
     x <- inputs[[label]]
-    exprs <- peer_flags(x)
-    m <- bench::mark(exprs = exprs, min_iterations = min_iterations, max_iterations = 20,
+    exprs <- peer_flags(x, all_peers = all_peers)
+    m <- bench::mark(exprs = exprs, min_iterations = min_iterations, max_iterations = max_iterations,
                      filter_gc = FALSE, check = function(a, b) identical(unname(as.vector(a)), unname(as.vector(b))))
     med <- setNames(as.numeric(m$median) * 1e3, names(exprs))
     mem <- setNames(as.numeric(m$mem_alloc) / 2^20, names(exprs))
@@ -204,7 +192,7 @@ compare_flags <- function(inputs, min_iterations = 3) {
       row[[paste0("/", peer)]] <- med[["kelvo"]] / med[[peer]]
       row[[paste0(peer, "_mb")]] <- mem[[peer]]
     }
-    rows[[label]] <- row
+    rows[[label]] <- more(x, row)
     rm(x); invisible(gc())
   }
   cols <- unique(unlist(lapply(rows, names)))

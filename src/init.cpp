@@ -28,7 +28,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_repeated_rows, 2),   // is_repeated() of a data frame
     CALLDEF(C_which_na_factor, 1), // which_na() of a factor
     CALLDEF(C_region_only, 1),     // a test aid: src/regions.cpp
-    CALLDEF(C_repeated_tuned, 3),  // a test aid: the table's knobs
+    CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

@@ -10,7 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bash tools/install.sh -l "$work" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
 log=${VALGRIND_LOG:-$work/valgrind.log}
-R_LIBS="$work" R -d "valgrind --error-exitcode=1 --leak-check=no --track-origins=yes --suppressions=tools/valgrind.supp" \
+# The interrupt test times its calls, which valgrind slows down tenfold: it
+# is skipped here, as in the sanitizer stage.
+NOT_CRAN=false R_LIBS="$work" R -d "valgrind --error-exitcode=1 --leak-check=no --track-origins=yes --suppressions=tools/valgrind.supp" \
   --vanilla -f tools/run-tests.R --args tests/testthat >"$log" 2>&1
 status=$?
 grep -E "ERROR SUMMARY|passed, .* failed" "$log"

@@ -201,14 +201,29 @@ test_that("values that share their slots and hash bits are told apart by their v
   flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
   # Slots of 64-bit positions, as vectors past 2^31 - 1 elements have them.
   for (wide in c(FALSE, TRUE)) for (bits in c(0L, 2L, 64L)) {
-    expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated_tuned, x, bits, wide)), flags)
+    expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated_tuned, x, bits, wide, 0L)), flags)
   }
   grown <- list(c(rep(0.5, 4e4), seq(1.5, 2e4, by = 0.5)), c(rep("a", 4e4), as.character(sample(2e4, 4e4, TRUE))),
                 c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)),
                 # tables beyond 512 KB, which the pass reads from memory, fetching ahead
                 sample(c(seq(0.5, 1.2e5), sample(seq(0.5, 1.2e5), 5e4))),
                 sample(c(as.character(1:1.2e5), as.character(sample(1.2e5, 5e4)))))
-  for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated_tuned, x, 12L, wide), flags)
+  for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated_tuned, x, 12L, wide, 0L), flags)
+})
+
+test_that("a table that never grows is walked to its last free slot, and a full one stops with an error", {
+  tuned <- function(x, bits) .Call(kelvo:::C_repeated_tuned, x, 64L, FALSE, bits)
+  flags <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
+  # Sixteen slots: up to sixteen distinct values fit, in long walks that
+  # wrap round the table's end.
+  set.seed(29)
+  fits <- list(c(0.5, 1.5, 0.5), sample(c(1:16 + 0.5, 3.5, 9.5)), as.character(sample(c(1:16, 16:1))),
+               sample(c(1:16 + 0.5, rep(7.5, 40))))
+  expect_agrees(fits, function(x) tuned(x, 4L), flags)
+  # A seventeenth value would walk round every slot for ever.
+  for (x in list(1:17 + 0.5, as.character(c(1:17, 1:17)))) {
+    expect_error(tuned(x, 4L), "a walk of its hash table went round every slot", fixed = TRUE)
+  }
 })
 
 test_that("data frames are taken by rows and classed values keep their class", {

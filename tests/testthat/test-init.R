@@ -20,7 +20,7 @@ interface <- list(
 
 # Beyond the interface: the rows of a data frame and a factor's NA codes
 # for the R functions, and two test aids.
-extras <- c(C_repeated_rows = 2L, C_which_na_factor = 1L, C_region_only = 1L, C_repeated_tuned = 3L)
+extras <- c(C_repeated_rows = 2L, C_which_na_factor = 1L, C_region_only = 1L, C_repeated_tuned = 4L)
 
 test_that("the interface's sixteen routines come first, in its order and with its arities; nothing else is registered", {
   routines <- getDLLRegisteredRoutines("kelvo")

@@ -1,0 +1,118 @@
+// The flags of a vector's repeated elements, by what it holds: a sorted
+// vector by its neighbours, integers of a narrow range by counting, raw
+// bytes by a count per value, everything else through the hash table.
+#include "flags.h"
+
+#include "marks.h"
+
+namespace kelvo {
+
+namespace {
+
+// Integers (and logicals, stored alike) spanning a narrow range are counted
+// in a table of one byte per value in the range, saturating at 2; NA is
+// counted apart. A range up to twice the length (and any range up to 2^16)
+// keeps the table smaller than the flags.
+template <int RTYPE>
+bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
+  int lo = 2147483647, hi = -2147483647;
+  R_xlen_t nas = 0;
+  for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const int v = p[i];
+      if (v == NA_INTEGER) { ++nas; continue; }
+      lo = v < lo ? v : lo;
+      hi = v > hi ? v : hi;
+    }
+    return true;
+  });
+  const std::int64_t range = nas == n ? 0 : std::int64_t(hi) - lo + 1;
+  if (range > 2 * static_cast<std::int64_t>(n) && range > 65536) return false;
+  std::uint8_t* count = reinterpret_cast<std::uint8_t*>(R_alloc(range + 1, 1));
+  std::memset(count, 0, range + 1);
+  for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (p[i] == NA_INTEGER) continue;
+      std::uint8_t& c = count[static_cast<std::int64_t>(p[i]) - lo];
+      c = c != 0 ? 2 : 1;
+    }
+    return true;
+  });
+  const int na_flag = nas > 1;
+  map_to_logical<RTYPE>(x, n, flags, [=](int v) {
+    return v == NA_INTEGER ? na_flag : int(count[static_cast<std::int64_t>(v) - lo] == 2);
+  });
+  return true;
+}
+
+// Raw vectors: a count per byte value.
+void byte_flags(SEXP x, R_xlen_t n, int* flags) {
+  R_xlen_t count[256] = {0};
+  for_blocks<RAWSXP>(x, n, [&](const Rbyte* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) ++count[p[i]];
+    return true;
+  });
+  map_to_logical<RAWSXP>(x, n, flags, [&](Rbyte v) { return int(count[v] > 1); });
+}
+
+// In a vector that R knows to be sorted and free of NA and NaN (a compact
+// sequence, or what sort() returned), equal values stand next to each other:
+// an element is repeated when it equals a neighbour.
+template <int RTYPE>
+void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
+  using T = elt_t<RTYPE>;
+  auto previous = key_of(T());
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const auto k = key_of(p[i]);
+      flags[start + i] = start + i > 0 && k == previous;  // equals the one before
+      previous = k;
+    }
+    return true;
+  });
+  for (R_xlen_t i = 0; i + 1 < n; ++i) flags[i] |= flags[i + 1];  // or the one after
+}
+
+
+
+// Strings are hashed by address; the answer stands only where the marks
+// say that addresses are R's equality.
+template <int RTYPE>
+bool table_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
+  if constexpr (RTYPE == STRSXP) {
+    string_marks marks;
+    hashed_flags<STRSXP>(x, n, flags, knobs, [&](SEXP v, R_xlen_t at) { marks.note(v, at); });
+    marks.recheck(x);
+    return marks.address_is_equality();
+  } else {
+    hashed_flags<RTYPE>(x, n, flags, knobs);
+    return true;
+  }
+}
+
+}  // namespace
+
+bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
+  bool increasing;
+  if (sorted_without_na(x, &increasing)) {
+    if (TYPEOF(x) == INTSXP) sorted_flags<INTSXP>(x, n, flags);
+    else sorted_flags<REALSXP>(x, n, flags);
+    return true;
+  }
+  switch (TYPEOF(x)) {
+  case LGLSXP: return narrow_int_flags<LGLSXP>(x, n, flags) || table_flags<LGLSXP>(x, n, flags, knobs);
+  case INTSXP: return narrow_int_flags<INTSXP>(x, n, flags) || table_flags<INTSXP>(x, n, flags, knobs);
+  case REALSXP:
+    return is_integer64(x) ? table_flags<INT64SXP>(x, n, flags, knobs) : table_flags<REALSXP>(x, n, flags, knobs);
+  case CPLXSXP: return table_flags<CPLXSXP>(x, n, flags, knobs);
+  case RAWSXP: byte_flags(x, n, flags); return true;
+  case STRSXP: return table_flags<STRSXP>(x, n, flags, knobs);
+  default: return false;
+  }
+}
+
+void integer_flags(SEXP x, R_xlen_t n, int* flags) {
+  if (!narrow_int_flags<INTSXP>(x, n, flags)) table_flags<INTSXP>(x, n, flags, table_knobs());
+}
+
+}  // namespace kelvo

@@ -1,0 +1,99 @@
+// What "equal" means for the repeated values, R's rules (src/main/unique.c)
+// stated once, and the keys and hashes that carry them: equal values are
+// exactly the equal keys.
+#ifndef KELVO_KEYS_H
+#define KELVO_KEYS_H
+
+#include "kelvo.h"
+
+namespace kelvo {
+
+// Equality, as R's duplicate detection has it (unique.c): integers, logicals
+// and raw bytes by value, NA equal to NA; doubles by value with 0 == -0,
+// every NA equal to every NA and every other NaN equal to every other NaN
+// (R's NA is the NaN whose low word is 1954, whatever its other bits); a
+// complex number is NA when either part is, and otherwise equal part by part
+// under the double rules; integer64 values by their 64 bits, nothing folded
+// (its NA is one value among the others). Each value is mapped to a key, its
+// bits after those folds, so that equal values are exactly the equal keys.
+//
+// Rows and plain lists are compared as identical() compares them, which
+// differs in one place: it takes a complex number part by part, each part
+// under the double rules, where a complex vector's duplicated() takes a
+// number with an NA part for NA, whatever the other part (row_key below).
+
+constexpr std::uint64_t na_key = 0x7FF00000000007A2u;   // R's NA_real_
+constexpr std::uint64_t nan_key = 0x7FF8000000000000u;  // R's NaN
+
+inline bool is_r_na(double v) {
+  return is_nan_bits(v) && static_cast<std::uint32_t>(bits_of(v)) == 1954u;
+}
+
+// (On the bits alone: under -ffast-math a NaN may compare equal to 0.) With
+// the sign shifted out, zeros are 0 and NaNs lie above the infinities; one
+// test lets every other value through.
+inline std::uint64_t double_key(double v) {
+  const std::uint64_t u = bits_of(v), unsigned_bits = u << 1;
+  if (unsigned_bits - 1 < 0xFFE0000000000000u) return u;  // neither a zero nor a NaN
+  if (unsigned_bits == 0) return 0;                        // +0 for -0 too
+  return static_cast<std::uint32_t>(u) == 1954u ? na_key : nan_key;
+}
+
+struct complex_key {
+  std::uint64_t r, i;
+  bool operator==(const complex_key& o) const { return r == o.r && i == o.i; }
+};
+
+inline complex_key key_of(Rcomplex v) {
+  if (is_r_na(v.r) || is_r_na(v.i)) return {na_key, na_key};
+  return {double_key(v.r), double_key(v.i)};
+}
+inline std::uint64_t key_of(double v) { return double_key(v); }
+inline std::uint32_t key_of(int v) { return static_cast<std::uint32_t>(v); }
+inline std::uint64_t key_of(std::int64_t v) { return static_cast<std::uint64_t>(v); }  // all 64 bits
+inline std::uintptr_t key_of(SEXP v) { return reinterpret_cast<std::uintptr_t>(v); }
+inline std::uint32_t key_of(Rbyte v) { return v; }
+
+// The key of an element along a row or inside a list element (identical()).
+template <class T> inline auto row_key(T v) { return key_of(v); }
+inline complex_key row_key(Rcomplex v) { return {double_key(v.r), double_key(v.i)}; }
+
+inline std::uint64_t mix(std::uint64_t k) {
+  k ^= k >> 32;
+  return k * 0x9E3779B97F4A7C15u;
+}
+inline std::uint64_t hash_of(std::uint64_t k) { return mix(k); }
+inline std::uint64_t hash_of(std::uint32_t k) { return mix(k); }
+inline std::uint64_t hash_of(const complex_key& k) { return mix(k.r ^ mix(k.i)); }
+
+// How an element becomes its key: for a vector's duplicated(), or along a
+// row (identical()).
+struct vector_keys {
+  template <class T> auto operator()(T v) const { return key_of(v); }
+};
+struct row_keys {
+  template <class T> auto operator()(T v) const { return row_key(v); }
+};
+
+// The key of element j of x (0-based), for the comparisons: read in place,
+// or a region of one element when x has no data pointer (lazy ALTREP).
+// touch(j) fetches the element ahead of its comparison.
+template <int RTYPE, class Keys = vector_keys> struct element_keys {
+  SEXP x;
+  const elt_t<RTYPE>* data;
+  explicit element_keys(SEXP v) : element_keys(v, DATAPTR_OR_NULL(v)) {}
+  element_keys(SEXP v, const void* d) : x(v), data(static_cast<const elt_t<RTYPE>*>(d)) {}
+  auto operator()(R_xlen_t j) const {
+    elt_t<RTYPE> v;
+    if (data != nullptr) v = data[j];
+    else rvec<RTYPE>::region(x, j, 1, &v);
+    return Keys()(v);
+  }
+  void touch(R_xlen_t j) const {
+    if (data != nullptr) prefetch(data + j);
+  }
+};
+
+}  // namespace kelvo
+
+#endif  // KELVO_KEYS_H

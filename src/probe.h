@@ -1,0 +1,237 @@
+// The pass that flags the repeated elements of a vector (or of the hashes of
+// rows) through the table: each element probes its slots and is entered
+// when new.
+#ifndef KELVO_PROBE_H
+#define KELVO_PROBE_H
+
+#include "table.h"
+
+namespace kelvo {
+
+// Keys are the values themselves: equal keys, equal values.
+struct keys_decide {
+  bool operator()(R_xlen_t, R_xlen_t) const { return true; }
+};
+
+// Nothing to note of a value met for the first time.
+struct no_fresh {
+  template <class T> void operator()(T, R_xlen_t) const {}
+};
+
+// probe_block(): the elements of one block of a vector, each looked up in the
+// table and entered when new. One pass: an element whose key is already in the
+// table is repeated, and so is the first occurrence of its value, flagged when
+// the second one shows up. key_at(j) reads the key of element j back for a
+// comparison; where a key is only a hash of the value (a data frame's row),
+// same(j, i) also says whether elements j and i (0-based) are equal. fresh(v,
+// i) sees each value the first time it occurs, at index i.
+//
+// Two loops over the same steps. A table within half of a core's nearest large
+// cache (512 KB) is read in place, and an element walks from its home slot
+// until it meets its value or a free slot. A larger one is read from memory:
+// there slots are fetched a few elements ahead, so that the cache misses
+// overlap, and the home slot's outcome is decided without a branch. The loop
+// is chosen by the table the block starts with, which was sized for the whole
+// vector; one that grows past the bound keeps its loop. Elements start ..
+// start + len - 1, at p[0 .. len - 1], of the n.
+template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
+void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
+                 hash_table<Pos>& t, const Keys key_at, Same& same, Fresh& fresh) {
+  constexpr R_xlen_t ahead = 16;
+  // The table as the loop reads it, in plain locals (stores to the flags
+  // could otherwise alias it); read again after the table grows.
+  Pos* slots = t.slots;
+  std::uint64_t mask = t.mask;
+  int bits = t.bits;
+  R_xlen_t used = t.used, limit = t.limit;
+  const std::uint64_t hash_mask = t.hash_mask;
+  const Pos twice = t.twice_bit, low = t.low_bits;
+  auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
+  auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
+  auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
+  // The index (0-based) of the element a taken slot holds.
+  auto held = [&](Pos e) { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; };
+  // A string's object is read the first time its value is seen: it and the
+  // line after it (where short text ends) are fetched ahead.
+  auto fetch_string = [&](R_xlen_t i) {
+    if constexpr (RTYPE == STRSXP) {
+      prefetch(p[i]);
+      prefetch(reinterpret_cast<const char*>(p[i]) + 64);
+    } else {
+      (void)i;
+    }
+  };
+  // The slot after s. A walk that comes round to slot 0 a second time has
+  // seen every slot: a fault in the bookkeeping, stopped rather than left
+  // to spin.
+  auto next = [&](std::uint64_t s, int& wraps) {
+    s = (s + 1) & mask;
+    if (s == 0 && ++wraps == 2) table_walked_round();
+    return s;
+  };
+  auto make_room = [&](R_xlen_t i) {
+    if (used <= limit) return;
+    t.used = used;
+    grow(t, start + i + 1, n, key_at);
+    slots = t.slots;
+    mask = t.mask;
+    bits = t.bits;
+    limit = t.limit;
+  };
+  int* f = flags + start;
+  const bool deep = (mask + 1) * sizeof(Pos) > (std::uint64_t(1) << 19);
+  if (!deep) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      if (i + ahead < len) fetch_string(i + ahead);
+      const auto k = key_of(p[i]);
+      const std::uint64_t h = hash(k);
+      const Pos own = tag(h);
+      int wraps = 0;
+      for (std::uint64_t s = home(h);; s = next(s, wraps)) {
+        const Pos e = slots[s];
+        if (e == 0) {
+          slots[s] = own | static_cast<Pos>(start + i + 1);
+          ++used;
+          f[i] = 0;
+          if constexpr (RTYPE == STRSXP) fresh(p[i], start + i);
+          break;
+        }
+        if ((e & ~low) != own) continue;
+        const R_xlen_t j = held(e);
+        if (!(key_at(j) == k) || !same(j, start + i)) continue;
+        f[i] = 1;
+        if (!(e & twice)) {  // the first occurrence, flagged once
+          flags[j] = 1;
+          slots[s] = e | twice;
+        }
+        break;
+      }
+      make_room(i);
+    }
+    t.used = used;
+    return;
+  }
+  // Each element's key and hash are worked out once, `ahead` elements
+  // before its turn, and kept in a ring until then.
+  using Key = decltype(key_of(p[0]));
+  constexpr R_xlen_t ring = 2 * ahead;
+  Key keys[ring];
+  std::uint64_t hashes[ring];
+  auto note = [&](R_xlen_t at) {
+    const Key k = key_of(p[at]);
+    keys[at % ring] = k;
+    hashes[at % ring] = hash(k);
+  };
+  for (R_xlen_t at = 0; at < ahead && at < len; ++at) note(at);
+  for (R_xlen_t i = 0; i < len; ++i) {
+    // Two stages: the home slot of an element well ahead, then, once it has
+    // arrived, the earlier element it holds.
+    if (i + ahead < len) {
+      note(i + ahead);
+      prefetch(&slots[home(hashes[(i + ahead) % ring])]);
+      const std::uint64_t g = hashes[(i + ahead / 2) % ring];
+      const Pos e = slots[home(g)];
+      const bool may = (e != 0) & ((e & ~low) == tag(g));
+      key_at.touch(may ? held(e) : 0);
+      fetch_string(i + ahead);
+    }
+    const Key k = keys[i % ring];
+    const std::uint64_t h = hashes[i % ring];
+    const Pos own = tag(h);
+    std::uint64_t s = home(h);
+    Pos e = slots[s];
+    // Most elements find their home slot free or holding their value: that
+    // case is decided without a branch on the outcome (a slot whose tag
+    // differs reads element 0 for nothing), since which of the two it is
+    // cannot be predicted. Others walk on to the next slots.
+    R_xlen_t j = held(e);
+    const bool may = (e != 0) & ((e & ~low) == own);
+    bool hit = may & (key_at(may ? j : 0) == k);
+    if constexpr (!std::is_same_v<Same, keys_decide>) hit = hit && same(j, start + i);
+    if (e != 0 && !hit) {
+      int wraps = 0;
+      for (s = next(s, wraps);; s = next(s, wraps)) {
+        e = slots[s];
+        if (e == 0) break;
+        if ((e & ~low) != own) continue;
+        j = held(e);
+        if (key_at(j) == k && same(j, start + i)) {
+          hit = true;
+          break;
+        }
+      }
+    }
+    // A repeat flags the first occurrence too (once: the slot's "seen twice"
+    // bit), and an empty slot takes the element; by selecting rather than
+    // branching (a store with nothing to flag goes to spare).
+    f[i] = hit;
+    int spare;
+    *((hit & !(e & twice)) ? flags + j : &spare) = 1;
+    slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
+    used += !hit;
+    if constexpr (RTYPE == STRSXP)
+      if (!hit) fresh(p[i], start + i);
+    make_room(i);
+  }
+  t.used = used;
+}
+
+// The whole of x through probe_block(), a block at a time.
+template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
+void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<Pos>& t, const Keys& key_at, Same same,
+                  Fresh fresh) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    probe_block<RTYPE>(p, start, len, n, flags, t, key_at, same, fresh);
+    return true;
+  });
+}
+
+// The knobs of a table, which only the tests turn: how many bits of each
+// hash to keep (fewer, so that different values share their slots and tags
+// and are told apart by their keys), slots of 64-bit positions as a vector
+// of more than 2147483647 elements has them, and a table of 2^fixed_bits
+// slots that never grows (0: sized and grown as usual).
+struct table_knobs {
+  int hash_bits = 64;
+  bool wide = false;
+  int fixed_bits = 0;
+};
+
+// Flags the repeated elements of x (n of them) into flags, with a table of
+// Pos slots. same(j, i) says whether elements j and i whose keys are equal
+// are equal (keys_decide: always); fresh(v, i) sees each value the first
+// time it occurs, at index i (strings only).
+template <int RTYPE, class Pos, class Same = keys_decide, class Fresh = no_fresh>
+void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Same same = {}, Fresh fresh = {}) {
+  hash_table<Pos> t{};
+  const int hash_bits = knobs.hash_bits;
+  t.hash_mask = hash_bits >= 64 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (hash_bits > 0 ? hash_bits : 0));
+  while (t.pos_bits < 63 && (R_xlen_t(1) << t.pos_bits) <= n) ++t.pos_bits;
+  t.twice_bit = Pos(1) << t.pos_bits;
+  t.low_bits = static_cast<Pos>((t.twice_bit << 1) - 1);  // all ones when the positions fill the slot
+  PROTECT_WITH_INDEX(R_NilValue, &t.where);
+  const element_keys<RTYPE> key_at(x);
+  // A table of row hashes is made once for n (rows rarely repeat much).
+  if (knobs.fixed_bits > 0) {
+    allocate_slots(t, knobs.fixed_bits);
+    t.limit = R_XLEN_T_MAX;
+  } else {
+    allocate_slots(t, std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
+                                                        : bits_for(static_cast<double>(n)), true);
+  }
+  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same, fresh);
+  give_back(t.store);
+  UNPROTECT(1);
+}
+
+// Slots hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond
+// (or when knobs.wide).
+template <int RTYPE, class Fresh = no_fresh>
+void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Fresh fresh = {}) {
+  if (n <= int_max && !knobs.wide) hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs, keys_decide(), fresh);
+  else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs, keys_decide(), fresh);
+}
+
+}  // namespace kelvo
+
+#endif  // KELVO_PROBE_H

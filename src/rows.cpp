@@ -1,0 +1,286 @@
+// Rows of data frames and elements of plain lists, compared as R compares
+// them: rows by R's duplicated() method for data frames, element by element
+// along the row with identical(), each column under the equality of its type
+// (keys.h); list elements with identical() as well, by type, length and
+// values. Each row or element gets a 32-bit hash, and those with equal
+// hashes are compared in full. A column (or element) is read through its
+// data pointer, or an element at a time when it has none (lazy ALTREP).
+#include "rows.h"
+
+#include <Rversion.h>
+
+#include "flags.h"
+#include "marks.h"
+#include "probe.h"
+
+using namespace kelvo;
+
+namespace {
+
+struct column {
+  int kind;  // LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP or RAWSXP
+  SEXP x;
+  const void* data;
+};
+
+// Calls f(kind), the column's kind as a compile-time constant.
+template <int RTYPE> using kind_t = std::integral_constant<int, RTYPE>;
+
+template <class F>
+inline bool with_kind(int kind, F&& f) {
+  switch (kind) {
+  case LGLSXP: return f(kind_t<LGLSXP>());
+  case INTSXP: return f(kind_t<INTSXP>());
+  case REALSXP: return f(kind_t<REALSXP>());
+  case INT64SXP: return f(kind_t<INT64SXP>());
+  case CPLXSXP: return f(kind_t<CPLXSXP>());
+  case STRSXP: return f(kind_t<STRSXP>());
+  default: return f(kind_t<RAWSXP>());
+  }
+}
+
+// A 32-bit hash with the key of v folded in.
+template <class T>
+inline std::uint32_t fold(std::uint32_t h, T v) {
+  return (h ^ static_cast<std::uint32_t>(hash_of(row_key(v)) >> 32)) * 0x9E3779B1u;
+}
+
+// Folds each element's key into its row's hash, a column at a time.
+template <int RTYPE>
+void hash_column(SEXP x, R_xlen_t n, std::uint32_t* h) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    std::uint32_t* r = h + start;
+    for (R_xlen_t i = 0; i < len; ++i) r[i] = fold(r[i], p[i]);
+    return true;
+  });
+}
+
+// Folds the keys of all the elements of x, in order, into h.
+template <int RTYPE>
+std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) h = fold(h, p[i]);
+    return true;
+  });
+  return h;
+}
+
+
+template <class Same>
+void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same) {
+  hashed_flags_with<INTSXP, std::uint32_t>(hashes, n, flags, table_knobs(), same);
+}
+
+// The kind a column is keyed by, or 0 when its rows cannot be compared here:
+
+// addresses are not R's equality. A factor is compared by its codes, as R's
+// method compares it; an integer64 by its 64 bits.
+int column_kind(SEXP c, R_xlen_t n) {
+  if (Rf_xlength(c) != n || Rf_getAttrib(c, R_DimSymbol) != R_NilValue) return 0;
+  switch (TYPEOF(c)) {
+  case LGLSXP: case INTSXP: case CPLXSXP: case RAWSXP: return TYPEOF(c);
+  case REALSXP: return is_integer64(c) ? INT64SXP : REALSXP;
+  case STRSXP: return strings_keyed_by_address([&](auto f) { return f(c); }) ? STRSXP : 0;
+  default: return 0;
+  }
+}
+
+
+inline bool has_attributes(SEXP e) {
+#if defined(R_VERSION) && R_VERSION >= R_Version(4, 5, 0)
+  return ANY_ATTRIB(e);
+#else
+  return ATTRIB(e) != R_NilValue;
+#endif
+}
+
+// Flags the elements of a plain list that are identical() to another
+// element, when every element is NULL or an atomic vector without
+
+// Rows of logical, integer (factor) and raw columns whose ranges multiply to
+// less than 2^31 get an exact key each instead of a hash: the row's values
+// as digits of a mixed radix, NA the digit 0 of its column. Equal keys are
+// then equal rows, as for a vector, and narrow keys are counted rather than
+// hashed. False when some column is of another type or the ranges are too
+// wide.
+bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
+  // Before any column is read in full: every column must be of these types,
+  // and the ranges of 64 elements of each, spread over it, must not
+  // already multiply past 2^31.
+  std::int64_t least = 1;
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    if (cols[j].kind == RAWSXP) {
+      least *= 257;
+    } else if (cols[j].kind == LGLSXP || cols[j].kind == INTSXP) {
+      int lo = 2147483647, hi = -2147483647;
+      for (R_xlen_t k = 0; k < 64; ++k) {
+        const int v = INTEGER_ELT(cols[j].x, k * (n - 1) / 63);
+        if (v == NA_INTEGER) continue;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+      }
+      least *= lo > hi ? 2 : std::int64_t(hi) - lo + 2;
+    } else {
+      return false;
+    }
+    if (least > int_max) return false;
+  }
+  int* lows = reinterpret_cast<int*>(R_alloc(ncol, sizeof(int)));
+  std::int64_t* strides = reinterpret_cast<std::int64_t*>(R_alloc(ncol, sizeof(std::int64_t)));
+  std::int64_t stride = 1;
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    int lo = 0, hi = 255;
+    if (cols[j].kind != RAWSXP) {
+      // NA (the smallest int) never raises the largest value and is taken
+      // for the largest one in the smallest; in runs of a fixed length, so
+      // that gcc vectorises the loop.
+      lo = 2147483647, hi = -2147483647;
+      for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+        int l = lo, h = hi;  // locals, which the elements cannot alias
+        auto take = [&](int v) {
+          h = v > h ? v : h;
+          v = v == NA_INTEGER ? 2147483647 : v;
+          l = v < l ? v : l;
+        };
+        R_xlen_t i = 0;
+        for (; i + run_length <= len; i += run_length)
+          for (R_xlen_t k = 0; k < run_length; ++k) take(p[i + k]);
+        for (; i < len; ++i) take(p[i]);
+        lo = l;
+        hi = h;
+        return true;
+      });
+      if (lo > hi) lo = hi = 0;  // only NA
+    }
+    lows[j] = lo;
+    strides[j] = stride;
+    stride *= std::int64_t(hi) - lo + 2;
+    if (stride > int_max) return false;
+  }
+  std::memset(keys, 0, n * sizeof *keys);
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    const std::int64_t lo = lows[j], st = strides[j];
+    if (cols[j].kind == RAWSXP) {
+      for_blocks<RAWSXP>(cols[j].x, n, [&](const Rbyte* p, R_xlen_t start, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i) keys[start + i] += static_cast<int>((p[i] + 1) * st);
+        return true;
+      });
+    } else {
+      for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
+        for (R_xlen_t i = 0; i < len; ++i)
+          keys[start + i] += p[i] == NA_INTEGER ? 0 : static_cast<int>((p[i] - lo + 1) * st);
+        return true;
+      });
+    }
+  }
+  return true;
+}
+
+
+}  // namespace
+
+// attributes; false (nothing decided) otherwise, for R's duplicated().
+bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
+  if (n > int_max) return false;
+  bool strings = false;
+  interrupt_clock clock{check_every_costly};
+  for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
+    SEXP e = VECTOR_ELT(x, i);
+    switch (TYPEOF(e)) {
+    case NILSXP: break;
+    case STRSXP: strings = true; [[fallthrough]];
+    case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP:
+      if (has_attributes(e)) return false;
+      break;
+    default: return false;
+    }
+  }
+  if (strings && !strings_keyed_by_address([&](auto f) {
+        for (R_xlen_t i = 0; i < n; ++i) {
+          SEXP e = VECTOR_ELT(x, i);
+          if (TYPEOF(e) == STRSXP && !f(e)) return false;
+        }
+        return true;
+      }))
+    return false;
+  // Type and length start each hash, the values follow.
+  SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
+  std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+  for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
+    SEXP e = VECTOR_ELT(x, i);
+    const R_xlen_t len = Rf_xlength(e);
+    h[i] = static_cast<std::uint32_t>(hash_of(static_cast<std::uint64_t>(TYPEOF(e)) << 48 ^ len) >> 32);
+    if (TYPEOF(e) != NILSXP)
+      with_kind(TYPEOF(e), [&](auto kind) {
+        h[i] = hash_values<decltype(kind)::value>(e, len, h[i]);
+        return true;
+      });
+  }
+  auto same_element = [&](R_xlen_t a, R_xlen_t b) {
+    SEXP ea = VECTOR_ELT(x, a), eb = VECTOR_ELT(x, b);
+    const R_xlen_t len = Rf_xlength(ea);
+    if (TYPEOF(ea) != TYPEOF(eb) || len != Rf_xlength(eb)) return false;
+    if (TYPEOF(ea) == NILSXP) return true;
+    return with_kind(TYPEOF(ea), [&](auto kind) {
+      constexpr int RTYPE = decltype(kind)::value;
+      const element_keys<RTYPE, row_keys> ka(ea), kb(eb);
+      for (R_xlen_t k = 0; k < len; ++k)
+        if (!(ka(k) == kb(k))) return false;
+      return true;
+    });
+  };
+  flag_by_hashes(hashes, n, flags, same_element);
+  UNPROTECT(1);
+  return true;
+}
+
+
+// Flags every row of a data frame (a list of at least two columns of equal
+// length) that equals another row, or NULL when some column is not one whose
+// rows can be compared here, for R's duplicated() method to answer. Beyond
+// the flags it keeps one 32-bit hash per row and the table. The hashes keep
+// their lowest `hash_bits` bits, 32 but in the tests, which take fewer so
+// that rows of different values meet and are compared in full.
+extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
+  const int bits = Rf_asInteger(hash_bits);
+  const R_xlen_t ncol = Rf_xlength(x);
+  if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
+  const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
+  if (n > int_max) return R_NilValue;
+  column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    SEXP c = VECTOR_ELT(x, j);
+    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c)};
+    if (cols[j].kind == 0) return R_NilValue;
+  }
+  SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
+  SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
+  if (n > 0 && exact_row_keys(cols, ncol, n, INTEGER(hashes))) {
+    integer_flags(hashes, n, LOGICAL(flags));
+  } else if (n > 0) {
+    std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+    std::memset(h, 0, n * sizeof *h);
+    for (R_xlen_t j = 0; j < ncol; ++j)
+      with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+    if (bits < 32)
+      for (R_xlen_t i = 0; i < n; ++i) h[i] &= (std::uint32_t(1) << (bits > 0 ? bits : 0)) - 1;
+    // Rows with equal hashes are compared column by column.
+    auto same_row = [&](R_xlen_t a, R_xlen_t b) {
+      for (R_xlen_t j = 0; j < ncol; ++j) {
+        const column& c = cols[j];
+        if (!with_kind(c.kind, [&](auto kind) {
+              constexpr int RTYPE = decltype(kind)::value;
+              const element_keys<RTYPE, row_keys> key(c.x, c.data);
+              return key(a) == key(b);
+            }))
+          return false;
+      }
+      return true;
+    };
+    flag_by_hashes(hashes, n, LOGICAL(flags), same_row);
+  }
+  UNPROTECT(2);
+  return flags;
+}

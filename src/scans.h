@@ -1,0 +1,138 @@
+// The scans every family is built on: the first element that passes a
+// test, every element that does, a test mapped to a logical result.
+#ifndef KELVO_SCANS_H
+#define KELVO_SCANS_H
+
+#include "access.h"
+#include "bits.h"
+
+namespace kelvo {
+
+// Elements are taken in runs of a fixed length. gcc vectorises at -O2 only
+// loops whose trip count is a known multiple of the vector width, so a full
+// run gets a constant count and only the tail is left to a plain loop. At
+// -O2 gcc 12 vectorises a reduction over 32-bit lanes (logical, integer)
+// but not one over doubles, whose lanes are 64 bits: tests of doubles carry
+// an SSE2 form as well, a function of two doubles at a time that answers in
+// the sign bit of each lane, and x86-64 runs that. The portable loop stays
+// for other targets; building with -DKELVO_PORTABLE uses it everywhere, and
+// CI runs the test suite against such a build.
+constexpr R_xlen_t run_length = 256;
+
+// Whether any of the run_length elements at q is a hit.
+template <class T, class Pred>
+inline bool run_hits(const T* q, const Pred& hit) {
+#ifdef KELVO_SSE2
+  if constexpr (has_lanes<T, Pred>) {
+    // Two accumulators, so that consecutive loads do not wait on each other.
+    __m128d a = _mm_setzero_pd(), b = _mm_setzero_pd();
+    for (R_xlen_t k = 0; k < run_length; k += 4) {
+      a = _mm_or_pd(a, lanes_at(q + k, hit));
+      b = _mm_or_pd(b, lanes_at(q + k + 2, hit));
+    }
+    return _mm_movemask_pd(_mm_or_pd(a, b)) != 0;
+  }
+#endif
+  unsigned any = 0;
+  for (R_xlen_t k = 0; k < run_length; ++k) any |= hit(q[k]);
+  return any != 0;
+}
+
+// 0-based index of the first element for which hit(element) holds, or n.
+// Each run is tested whole, with no branch out of the loop, and only a run
+// that holds a hit is searched element by element. Strings are pointers to
+// string objects scattered over the heap: when the test reads them, they are
+// fetched a little ahead, so that the cache misses overlap.
+template <int RTYPE, bool Prefetch = false, class Pred>
+inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
+  using T = elt_t<RTYPE>;
+  constexpr R_xlen_t ahead = 16;
+  R_xlen_t found = n;
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t b = 0;
+    if constexpr (Prefetch) {
+      for (; b < len && !hit(p[b]); ++b)
+        if (b + ahead < len) prefetch(p[b + ahead]);
+    } else {
+      while (b + run_length <= len && !run_hits(p + b, hit)) b += run_length;
+      while (b < len && !hit(p[b])) ++b;
+    }
+    if (b == len) return true;
+    found = start + b;  // the first hit
+    return false;
+  });
+  return found;
+}
+
+// As first_index(), for a test `exact` that only holds where a cheaper test
+// `rough` holds too: a run is tested with `rough` first, and only a run with
+// a rough hit is tested with `exact`.
+template <int RTYPE, class Rough, class Exact>
+inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
+  using T = elt_t<RTYPE>;
+  R_xlen_t found = n;
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t b = 0;
+    while (b + run_length <= len && !(run_hits(p + b, rough) && run_hits(p + b, exact))) b += run_length;
+    while (b < len && !exact(p[b])) ++b;
+    if (b == len) return true;
+    found = start + b;  // the first exact hit
+    return false;
+  });
+  return found;
+}
+
+// Calls emit(position), 1-based and in order, for every element from index
+// `from` to n - 1 for which hit(element) holds. Tests with an SSE2 form look
+// at eight elements at a time and emit the hits from the bits of one mask.
+template <int RTYPE, class Pred, class Emit>
+inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emit&& emit) {
+  using T = elt_t<RTYPE>;
+  for_blocks_from<RTYPE>(x, from, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t i = 0;
+#ifdef KELVO_SSE2
+    if constexpr (has_lanes<T, Pred>) {
+      // Sixteen elements are tested at once; only when one of them hits are
+      // the lanes' masks gathered into bits.
+      for (; i + 16 <= len; i += 16) {
+        __m128d lanes[8];
+        for (int j = 0; j < 8; ++j) lanes[j] = lanes_at(p + i + 2 * j, hit);
+        const __m128d any = _mm_or_pd(_mm_or_pd(_mm_or_pd(lanes[0], lanes[1]), _mm_or_pd(lanes[2], lanes[3])),
+                                      _mm_or_pd(_mm_or_pd(lanes[4], lanes[5]), _mm_or_pd(lanes[6], lanes[7])));
+        if (_mm_movemask_pd(any) == 0) continue;
+        unsigned m = 0;
+        for (int j = 0; j < 8; ++j) m |= static_cast<unsigned>(_mm_movemask_pd(lanes[j])) << (2 * j);
+        while (m != 0) {
+          emit(start + i + __builtin_ctz(m) + 1);
+          m &= m - 1;
+        }
+      }
+    }
+#endif
+    for (; i < len; ++i)
+      if (hit(p[i])) emit(start + i + 1);
+    return true;
+  });
+}
+
+template <int RTYPE, class Pred, class Emit>
+inline void for_each_hit(SEXP x, R_xlen_t n, const Pred& hit, Emit&& emit) {
+  for_each_hit<RTYPE>(x, R_xlen_t(0), n, hit, emit);
+}
+
+// out[i] = f(element i), for a logical result of the same length as x.
+template <int RTYPE, class F>
+inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    int* o = out + start;
+    R_xlen_t i = 0;
+    for (; i + run_length <= len; i += run_length)
+      for (R_xlen_t k = 0; k < run_length; ++k) o[i + k] = f(p[i + k]);
+    for (; i < len; ++i) o[i] = f(p[i]);
+    return true;
+  });
+}
+
+}  // namespace kelvo
+
+#endif  // KELVO_SCANS_H
