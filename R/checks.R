@@ -66,19 +66,22 @@ is_integer64 <- function(x) is.double(x) && inherits(x, "integer64")
 taken_as <- function(x, generics) {
   if (is.list(x)) return(if (is.data.frame(x)) "data frame" else "list")
   if (!is.atomic(x)) return("refused")
-  if (is.atomic(x) && !is_integer64(x) && has_method(setdiff(class(x), shape_classes), generics)) {
-    return("method")
-  }
+  if (is.atomic(x) && !is_integer64(x) && has_method(meaning_classes(x), generics)) return("method")
   "storage"
 }
 
-shape_classes <- c("matrix", "array")
+# The classes of x that may say what its elements mean: all but the shapes.
+meaning_classes <- function(x) {
+  classes <- class(x)
+  classes[classes != "matrix" & classes != "array"]
+}
 
 # Whether one of `classes` has a method for one of `generics`. Methods are
 # looked up where R's dispatch finds them: registered in the S3 table of
 # base, whose generics these are, or visible from this package.
 # (getS3method() says the same at ten times the cost.)
 has_method <- function(classes, generics) {
+  if (!length(classes)) return(FALSE)  # paste0() would make one name of nothing
   registered <- .BaseNamespaceEnv[[".__S3MethodsTable__."]]
   for (method in paste0(rep(generics, each = length(classes)), ".", classes)) {
     if (exists(method, envir = registered, inherits = FALSE) ||

@@ -142,9 +142,9 @@ rows_at <- function(x, flags) x[flags, , drop = FALSE]
 # over all columns) and is answered alike; another subclass with its own
 # duplicated() method gets that method's answer.
 repeated_rows <- function(x) {
-  classes <- class(x)
-  own <- setdiff(classes[seq_len(match("data.frame", classes) - 1L)], "data.table")
-  if (has_method(own, "duplicated")) {
+  own <- class(x)
+  own <- own[seq_len(match("data.frame", own) - 1L)]
+  if (length(own) && has_method(own[own != "data.table"], "duplicated")) {
     n <- nrow(x)
     back <- if (n) duplicated(x[n:1, , drop = FALSE])[n:1] else logical()
     return(unname(as.vector(duplicated(x)) | back))

@@ -245,16 +245,59 @@ bench_sizes <- function(largest = 1e8) {
     inputs <- list(
       strings = paste0("k", sample.int(n, n, TRUE)),
       doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
-      integers = sample(.Machine$integer.max, n, TRUE))
-    names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
-    if (n > 1e7) inputs <- inputs[-1]  # 1e8 strings take 7 GB to make
-    rows[[length(rows) + 1]] <- compare_flags(inputs, min_iterations = if (n <= 1e5) 20 else 3)
+      integers = sample(.Machine$integer.max, n, TRUE),
+      "rows: string key + Date" = data.frame(key = sprintf("k%d", sample(max(1, n / 5), n, TRUE)),
+                                             day = as.Date("2024-01-01") + sample(0:30, n, TRUE)))
+    if (n > 1e7) inputs <- inputs[c("doubles", "integers")]  # 1e8 strings take 7 GB to make
+    tab <- compare_flags(inputs, min_iterations = if (n <= 1e5) 20 else 3)
+    tab$kind <- tab$input
+    tab$n <- n
+    tab$input <- paste(tab$input, format(n, scientific = TRUE))
+    rows[[length(rows) + 1]] <- tab
     rm(inputs); invisible(gc())
   }
-  tab <- do.call(rbind, rows)
+  cols <- unique(unlist(lapply(rows, names)))
+  tab <- do.call(rbind, lapply(rows, function(r) { r[setdiff(cols, names(r))] <- NA; r[cols] }))
   cat("Repeated values by size (ratios: kelvo's median / the peer's; MB allocated)\n")
-  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  print(format(tab[setdiff(names(tab), c("kind", "n"))], digits = 2), row.names = FALSE, right = FALSE)
+  out <- file.path("bench", "sizes.csv")
+  write.csv(tab, out, row.names = FALSE)
+  cat("wrote", out, "\n")
+  plot_sizes(tab)
   invisible(tab)
+}
+
+# The picture users look at: for each kind of input, kelvo's median time
+# over each peer's against n, a line per peer, both axes on a log scale.
+plot_sizes <- function(tab, fig = file.path("man", "figures", "bench-sizes.png")) {
+  if (!dir.exists(dirname(fig))) return(invisible())
+  peers <- sub("^/", "", grep("^/", names(tab), value = TRUE))
+  colours <- c(collapse = "firebrick", vctrs = "steelblue", data.table = "darkgreen", base = "grey40",
+               kit = "darkorange")
+  kinds <- unique(tab$kind)
+  png(fig, width = 1000, height = 300 * ceiling(length(kinds) / 2) + 60, res = 110)
+  op <- par(mfrow = c(ceiling(length(kinds) / 2), 2), mar = c(4, 4.5, 2.5, 1), oma = c(0, 0, 2, 0))
+  ratios <- unlist(tab[paste0("/", peers)])
+  ylim <- range(c(ratios[is.finite(ratios)], 0.5, 2))
+  for (k in kinds) {
+    d <- tab[tab$kind == k, ]
+    plot(NA, xlim = range(tab$n), ylim = ylim, log = "xy", xaxt = "n", main = k,
+         xlab = "n (elements or rows)", ylab = "kelvo / peer, median time")
+    axis(1, at = unique(tab$n), labels = format(unique(tab$n), scientific = TRUE))
+    abline(h = 1, lty = 2, col = "grey50")
+    shown <- character()
+    for (p in peers) {
+      r <- d[[paste0("/", p)]]
+      if (all(is.na(r))) next
+      lines(d$n, r, type = "b", pch = 19, col = colours[[p]])
+      shown <- c(shown, p)
+    }
+    legend("topright", legend = shown, col = colours[shown], lty = 1, pch = 19, bty = "n", cex = 0.8)
+  }
+  mtext("Repeated values: kelvo's median time over each peer's (below 1: kelvo is faster)", outer = TRUE)
+  par(op)
+  invisible(dev.off())
+  cat("wrote", fig, "\n")
 }
 
 # integer64 (package bit64) against doubles of the same length and shape,
@@ -440,9 +483,10 @@ print(round(small, 2))
 # A picture of the ratios, into man/figures.
 fig <- file.path("man", "figures", "bench-ratios.png")
 if (dir.exists(dirname(fig))) {
-  png(fig, width = 900, height = 640, res = 110)
-  op <- par(mar = c(4, 20, 2, 1))
-  labels <- paste(tab$fun, "vs", substr(tab$idiom, 1, 32))
+  labels <- paste(tab$fun, "vs", tab$idiom)
+  png(fig, width = 1300, height = 110 + 22 * nrow(tab), res = 110)
+  # A left margin as wide as the longest label, in lines of text.
+  op <- par(mar = c(4, 1 + max(strwidth(labels, units = "inches", cex = 0.7)) / par("csi"), 2, 1))
   o <- order(tab$ratio, decreasing = TRUE)
   barplot(tab$ratio[o], names.arg = labels[o], horiz = TRUE, las = 1, log = "x", cex.names = 0.7,
           col = ifelse(tab$ratio[o] < 1, "steelblue", "firebrick"),

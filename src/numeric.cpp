@@ -57,6 +57,14 @@ inline __m128d whole_distance(__m128d v) {
   return _mm_and_pd(d, _mm_cmplt_pd(a, _mm_set1_pd(two52)));  // zero from 2^52 up
 }
 
+// Lanes of a magnitude a below 2^52, in the sign bit: its upper word below
+// that of 2^52 (whose lower word is 0), which NaN and the infinities, with
+// all exponent bits set, never are. One 32-bit compare on the bits (SSE2 has
+// no 64-bit one), whose answer for the upper word lands on the sign bit.
+inline __m128d finite_below_two52(__m128d a) {
+  return _mm_castsi128_pd(_mm_cmplt_epi32(_mm_castpd_si128(a), _mm_set1_epi32(0x43300000)));
+}
+
 inline __m128d finite_lanes(__m128d v) { return _mm_andnot_pd(nonfinite_lanes(v), _mm_castsi128_pd(_mm_set1_epi64x(-1))); }
 #endif
 
@@ -83,8 +91,7 @@ struct not_whole {
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
     const __m128d a = abs_lanes(v);
-    const __m128d small = _mm_cmplt_pd(a, _mm_set1_pd(two52));
-    return _mm_and_pd(_mm_and_pd(finite_lanes(v), small), _mm_cmpneq_pd(nearest_whole(a), a));
+    return _mm_and_pd(finite_below_two52(a), _mm_cmpneq_pd(nearest_whole(a), a));
   }
 #endif
 };
@@ -99,6 +106,36 @@ struct far_from_whole {
   }
 #endif
 };
+
+// is_wholenumber() of doubles: TRUE where finite and closer than t to a
+// whole number, FALSE where finite and not, NA where not finite. With SSE2,
+// four elements at a time (gcc converts no double lane to an integer at
+// -O2, so the scalar loop does not vectorise): the lane tests answer in
+// full 64-bit masks, whose lower halves make four 32-bit results.
+inline int whole_within(double v, double t) { return is_finite_bits(v) ? int(t > whole_distance(v)) : NA_LOGICAL; }
+
+void whole_within_all(SEXP x, R_xlen_t n, int* out, double t) {
+  for_blocks<REALSXP>(x, n, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+    int* o = out + start;
+    R_xlen_t i = 0;
+#ifdef KELVO_SSE2
+    const __m128d tt = _mm_set1_pd(t);
+    auto halves = [](__m128d a, __m128d b) {  // the lower 32 bits of each 64-bit lane of a, then of b
+      return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    };
+    for (; i + 4 <= len; i += 4) {
+      const __m128d a = _mm_loadu_pd(p + i), b = _mm_loadu_pd(p + i + 2);
+      const __m128i nonfinite = halves(full_lanes(nonfinite_lanes(a)), full_lanes(nonfinite_lanes(b)));
+      const __m128i near = halves(_mm_cmpgt_pd(tt, whole_distance(a)), _mm_cmpgt_pd(tt, whole_distance(b)));
+      const __m128i r = _mm_or_si128(_mm_and_si128(nonfinite, _mm_set1_epi32(NA_LOGICAL)),
+                                     _mm_andnot_si128(nonfinite, _mm_and_si128(near, _mm_set1_epi32(1))));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), r);
+    }
+#endif
+    for (; i < len; ++i) o[i] = whole_within(p[i], t);
+    return true;
+  });
+}
 
 double tolerance(SEXP tol) {
   if (!Rf_isReal(tol) || Rf_length(tol) != 1) Rf_error("'tol' must be a numeric scalar.");
@@ -226,9 +263,7 @@ extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
         map_to_logical<INT64SXP>(x, n, out, whole_unless(na_int64));
         break;
       }
-      map_to_logical<REALSXP>(x, n, out, [=](double v) {
-        return is_finite_bits(v) ? int(t > whole_distance(v)) : NA_LOGICAL;
-      });
+      whole_within_all(x, n, out, t);
       break;
     case CPLXSXP:
       map_to_logical<CPLXSXP>(x, n, out, [=](Rcomplex v) {

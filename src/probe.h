@@ -13,18 +13,13 @@ struct keys_decide {
   bool operator()(R_xlen_t, R_xlen_t) const { return true; }
 };
 
-// Nothing to note of a value met for the first time.
-struct no_fresh {
-  template <class T> void operator()(T, R_xlen_t) const {}
-};
 
 // probe_block(): the elements of one block of a vector, each looked up in the
 // table and entered when new. One pass: an element whose key is already in the
 // table is repeated, and so is the first occurrence of its value, flagged when
 // the second one shows up. key_at(j) reads the key of element j back for a
 // comparison; where a key is only a hash of the value (a data frame's row),
-// same(j, i) also says whether elements j and i (0-based) are equal. fresh(v,
-// i) sees each value the first time it occurs, at index i.
+// same(j, i) also says whether elements j and i (0-based) are equal.
 //
 // Two loops over the same steps. A table within half of a core's nearest large
 // cache (512 KB) is read in place, and an element walks from its home slot
@@ -34,9 +29,9 @@ struct no_fresh {
 // is chosen by the table the block starts with, which was sized for the whole
 // vector; one that grows past the bound keeps its loop. Elements start ..
 // start + len - 1, at p[0 .. len - 1], of the n.
-template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
+template <int RTYPE, class Pos, class Keys, class Same>
 void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
-                 hash_table<Pos>& t, const Keys key_at, Same& same, Fresh& fresh) {
+                 hash_table<Pos>& t, const Keys key_at, Same& same) {
   constexpr R_xlen_t ahead = 16;
   // The table as the loop reads it, in plain locals (stores to the flags
   // could otherwise alias it); read again after the table grows.
@@ -51,16 +46,6 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
   // The index (0-based) of the element a taken slot holds.
   auto held = [&](Pos e) { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; };
-  // A string's object is read the first time its value is seen: it and the
-  // line after it (where short text ends) are fetched ahead.
-  auto fetch_string = [&](R_xlen_t i) {
-    if constexpr (RTYPE == STRSXP) {
-      prefetch(p[i]);
-      prefetch(reinterpret_cast<const char*>(p[i]) + 64);
-    } else {
-      (void)i;
-    }
-  };
   // The slot after s. A walk that comes round to slot 0 a second time has
   // seen every slot: a fault in the bookkeeping, stopped rather than left
   // to spin.
@@ -78,11 +63,15 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
     bits = t.bits;
     limit = t.limit;
   };
+  // A string's first occurrence carries 2 in its flag beside the 1 of a
+  // repeat, so that a walk after the pass finds each distinct string once,
+  // in order, without reading any string here (flags.cpp); that walk
+  // clears it.
+  constexpr int first = RTYPE == STRSXP ? 2 : 0;
   int* f = flags + start;
   const bool deep = (mask + 1) * sizeof(Pos) > (std::uint64_t(1) << 19);
   if (!deep) {
     for (R_xlen_t i = 0; i < len; ++i) {
-      if (i + ahead < len) fetch_string(i + ahead);
       const auto k = key_of(p[i]);
       const std::uint64_t h = hash(k);
       const Pos own = tag(h);
@@ -92,8 +81,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
         if (e == 0) {
           slots[s] = own | static_cast<Pos>(start + i + 1);
           ++used;
-          f[i] = 0;
-          if constexpr (RTYPE == STRSXP) fresh(p[i], start + i);
+          f[i] = first;
           break;
         }
         if ((e & ~low) != own) continue;
@@ -101,7 +89,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
         if (!(key_at(j) == k) || !same(j, start + i)) continue;
         f[i] = 1;
         if (!(e & twice)) {  // the first occurrence, flagged once
-          flags[j] = 1;
+          flags[j] = 1 | first;
           slots[s] = e | twice;
         }
         break;
@@ -133,7 +121,6 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
       const Pos e = slots[home(g)];
       const bool may = (e != 0) & ((e & ~low) == tag(g));
       key_at.touch(may ? held(e) : 0);
-      fetch_string(i + ahead);
     }
     const Key k = keys[i % ring];
     const std::uint64_t h = hashes[i % ring];
@@ -164,24 +151,21 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
     // A repeat flags the first occurrence too (once: the slot's "seen twice"
     // bit), and an empty slot takes the element; by selecting rather than
     // branching (a store with nothing to flag goes to spare).
-    f[i] = hit;
+    f[i] = hit ? 1 : first;
     int spare;
-    *((hit & !(e & twice)) ? flags + j : &spare) = 1;
+    *((hit & !(e & twice)) ? flags + j : &spare) = 1 | first;
     slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
     used += !hit;
-    if constexpr (RTYPE == STRSXP)
-      if (!hit) fresh(p[i], start + i);
     make_room(i);
   }
   t.used = used;
 }
 
 // The whole of x through probe_block(), a block at a time.
-template <int RTYPE, class Pos, class Keys, class Same, class Fresh>
-void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<Pos>& t, const Keys& key_at, Same same,
-                  Fresh fresh) {
+template <int RTYPE, class Pos, class Keys, class Same>
+void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<Pos>& t, const Keys& key_at, Same same) {
   for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    probe_block<RTYPE>(p, start, len, n, flags, t, key_at, same, fresh);
+    probe_block<RTYPE>(p, start, len, n, flags, t, key_at, same);
     return true;
   });
 }
@@ -199,10 +183,10 @@ struct table_knobs {
 
 // Flags the repeated elements of x (n of them) into flags, with a table of
 // Pos slots. same(j, i) says whether elements j and i whose keys are equal
-// are equal (keys_decide: always); fresh(v, i) sees each value the first
-// time it occurs, at index i (strings only).
-template <int RTYPE, class Pos, class Same = keys_decide, class Fresh = no_fresh>
-void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Same same = {}, Fresh fresh = {}) {
+// are equal (keys_decide: always). The first occurrence of each distinct
+// string is flagged 2 (or 3 when repeated), for the caller to clear.
+template <int RTYPE, class Pos, class Same = keys_decide>
+void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Same same = {}) {
   hash_table<Pos> t{};
   const int hash_bits = knobs.hash_bits;
   t.hash_mask = hash_bits >= 64 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (hash_bits > 0 ? hash_bits : 0));
@@ -219,17 +203,17 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
     allocate_slots(t, std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
                                                         : bits_for(static_cast<double>(n)), true);
   }
-  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same, fresh);
+  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same);
   give_back(t.store);
   UNPROTECT(1);
 }
 
 // Slots hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond
 // (or when knobs.wide).
-template <int RTYPE, class Fresh = no_fresh>
-void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Fresh fresh = {}) {
-  if (n <= int_max && !knobs.wide) hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs, keys_decide(), fresh);
-  else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs, keys_decide(), fresh);
+template <int RTYPE>
+void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
+  if (n <= int_max && !knobs.wide) hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs);
+  else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs);
 }
 
 }  // namespace kelvo
