@@ -7,6 +7,8 @@
 #
 #   bash tools/mutate.sh              every mutation
 #   bash tools/mutate.sh which_na     only those whose name contains "which_na"
+#   MUTATE_FILES='src/(table|probe)' bash tools/mutate.sh
+#                                     only those planted in files that match the regex
 #   MUTATE_SHARD=0/2 bash tools/mutate.sh & MUTATE_SHARD=1/2 bash tools/mutate.sh
 #                                     half each, on two cores
 #
@@ -54,6 +56,7 @@ shard=${MUTATE_SHARD:-0/1}  # k/n: run only every n-th mutation from the k-th (0
 while IFS=$'\t' read -r name file pattern replacement mode; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   [[ -n "$only" && "$name" != *"$only"* ]] && continue
+  [[ -n "${MUTATE_FILES:-}" && ! "$file" =~ ${MUTATE_FILES} ]] && continue
   index=$((index + 1))
   [ $(((index - 1) % ${shard#*/})) = "${shard%/*}" ] || continue
   rm -rf "$work/mut"; mkdir "$work/mut"; tar -xf "$work/sources.tar" -C "$work/mut"
