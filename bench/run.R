@@ -276,14 +276,16 @@ plot_sizes <- function(tab, fig = file.path("man", "figures", "bench-sizes.png")
                kit = "darkorange")
   kinds <- unique(tab$kind)
   png(fig, width = 1000, height = 300 * ceiling(length(kinds) / 2) + 60, res = 110)
-  op <- par(mfrow = c(ceiling(length(kinds) / 2), 2), mar = c(4, 4.5, 2.5, 1), oma = c(0, 0, 2, 0))
+  op <- par(mfrow = c(ceiling(length(kinds) / 2), 2), mar = c(4, 5, 2.5, 1), oma = c(0, 0, 2, 0))
   ratios <- unlist(tab[paste0("/", peers)])
   ylim <- range(c(ratios[is.finite(ratios)], 0.5, 2))
   for (k in kinds) {
     d <- tab[tab$kind == k, ]
-    plot(NA, xlim = range(tab$n), ylim = ylim, log = "xy", xaxt = "n", main = k,
+    plot(NA, xlim = range(tab$n), ylim = ylim, log = "xy", xaxt = "n", yaxt = "n", main = k,
          xlab = "n (elements or rows)", ylab = "kelvo / peer, median time")
     axis(1, at = unique(tab$n), labels = format(unique(tab$n), scientific = TRUE))
+    ticks <- c(0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10)
+    axis(2, at = ticks, labels = ticks, las = 1)
     abline(h = 1, lty = 2, col = "grey50")
     shown <- character()
     for (p in peers) {
