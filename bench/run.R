@@ -278,7 +278,7 @@ plot_sizes <- function(tab, fig = file.path("man", "figures", "bench-sizes.png")
   png(fig, width = 1000, height = 300 * ceiling(length(kinds) / 2) + 60, res = 110)
   op <- par(mfrow = c(ceiling(length(kinds) / 2), 2), mar = c(4, 5, 2.5, 1), oma = c(0, 0, 2, 0))
   ratios <- unlist(tab[paste0("/", peers)])
-  ylim <- range(c(ratios[is.finite(ratios)], 0.5, 2))
+  ylim <- range(c(ratios[is.finite(ratios)], 0.5, 2)) * c(1, 3)  # room above for the legend
   for (k in kinds) {
     d <- tab[tab$kind == k, ]
     plot(NA, xlim = range(tab$n), ylim = ylim, log = "xy", xaxt = "n", yaxt = "n", main = k,
@@ -294,7 +294,7 @@ plot_sizes <- function(tab, fig = file.path("man", "figures", "bench-sizes.png")
       lines(d$n, r, type = "b", pch = 19, col = colours[[p]])
       shown <- c(shown, p)
     }
-    legend("topright", legend = shown, col = colours[shown], lty = 1, pch = 19, bty = "n", cex = 0.8)
+    legend("top", legend = shown, col = colours[shown], lty = 1, pch = 19, cex = 0.8, horiz = TRUE, bty = "n")
   }
   mtext("Repeated values: kelvo's median time over each peer's (below 1: kelvo is faster)", outer = TRUE)
   par(op)
