@@ -488,7 +488,7 @@ if (dir.exists(dirname(fig))) {
   labels <- paste(tab$fun, "vs", tab$idiom)
   png(fig, width = 1300, height = 110 + 22 * nrow(tab), res = 110)
   # A left margin as wide as the longest label, in lines of text.
-  op <- par(mar = c(4, 1 + max(strwidth(labels, units = "inches", cex = 0.7)) / par("csi"), 2, 1))
+  op <- par(mar = c(4, 2 + max(strwidth(labels, units = "inches", cex = 0.7)) / par("csi"), 2, 1))
   o <- order(tab$ratio, decreasing = TRUE)
   barplot(tab$ratio[o], names.arg = labels[o], horiz = TRUE, las = 1, log = "x", cex.names = 0.7,
           col = ifelse(tab$ratio[o] < 1, "steelblue", "firebrick"),

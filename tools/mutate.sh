@@ -6,7 +6,7 @@
 # mutation); run it after changing a kernel:
 #
 #   bash tools/mutate.sh              every mutation
-#   bash tools/mutate.sh which_na     only those whose name contains "which_na"
+#   bash tools/mutate.sh which_na     only those whose name matches "which_na" (a regex)
 #   MUTATE_FILES='src/(table|probe)' bash tools/mutate.sh
 #                                     only those planted in files that match the regex
 #   MUTATE_SHARD=0/2 bash tools/mutate.sh & MUTATE_SHARD=1/2 bash tools/mutate.sh
@@ -55,7 +55,7 @@ caught=0; survived=0; broken=0; index=0
 shard=${MUTATE_SHARD:-0/1}  # k/n: run only every n-th mutation from the k-th (0-based)
 while IFS=$'\t' read -r name file pattern replacement mode; do
   [[ -z "$name" || "$name" == \#* ]] && continue
-  [[ -n "$only" && "$name" != *"$only"* ]] && continue
+  [[ -n "$only" && ! "$name" =~ $only ]] && continue
   [[ -n "${MUTATE_FILES:-}" && ! "$file" =~ ${MUTATE_FILES} ]] && continue
   index=$((index + 1))
   [ $(((index - 1) % ${shard#*/})) = "${shard%/*}" ] || continue
