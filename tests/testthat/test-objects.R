@@ -54,10 +54,10 @@ objects_table <- function() {
     classed_matrix = structure(matrix(c(1, 3, 1, NA, 2, 3), 2, dimnames = list(c("r1", "r2"), NULL)),
                                class = c("kelvo_grid", "kelvo_sheet", "matrix", "array")))
   if (requireNamespace("tibble", quietly = TRUE)) objects$tibble <- tibble::as_tibble(objects$two_columns)
+  # A vctrs class (haven_labelled is one), whose duplicated() method
+  # ignores fromLast.
   if (requireNamespace("vctrs", quietly = TRUE))
     objects$vctr <- vctrs::new_vctr(c(a = 1, b = 2, c = 1, d = NA), class = "kelvo_vctr")
-  if (requireNamespace("haven", quietly = TRUE))
-    objects$labelled <- haven::labelled(c(1, 2, 1, NA, 3), c(low = 1, high = 2))
   if (requireNamespace("data.table", quietly = TRUE) && requireNamespace("bit64", quietly = TRUE)) {
     objects$data.table <- data.table::data.table(
       id = bit64::as.integer64(c(NA, "0", "-1", "9007199254740993", "-1", NA)),
