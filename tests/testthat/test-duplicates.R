@@ -220,6 +220,13 @@ test_that("a table that never grows is walked to its last free slot, and a full 
   fits <- list(c(0.5, 1.5, 0.5), sample(c(1:16 + 0.5, 3.5, 9.5)), as.character(sample(c(1:16, 16:1))),
                sample(c(1:16 + 0.5, rep(7.5, 40))))
   expect_agrees(fits, function(x) tuned(x, 4L), flags)
+  # A sample that sees 1e5 values where the vector holds half a million: the
+  # table starts beyond 512 KB (read from memory, fetched ahead) and must
+  # still grow, from that loop.
+  n <- 2^19
+  x <- as.double(seq_len(n)) + 0.5
+  x[seq(1, n, by = 32)] <- sample(1e5, n / 32, TRUE)
+  expect_identical(is_repeated(x), flags(x))
   # A seventeenth value would walk round every slot for ever.
   for (x in list(1:17 + 0.5, as.character(c(1:17, 1:17)))) {
     expect_error(tuned(x, 4L), "a walk of its hash table went round every slot", fixed = TRUE)

@@ -159,6 +159,17 @@ test_that("the whole-number tests agree with abs(x - round(x)) < tol on generate
   expect_agrees(inputs, function(a) is_whole(a$x, a$tol), function(a) !any(base_whole(a) %in% FALSE))
 })
 
+test_that("doubles from 2^52 up are whole in runs of every length", {
+  # Every double there is whole; adding and taking away 2^52 does not give
+  # back an odd one below 2^53.
+  for (v in c(2^52, 2^52 + 1, 2^53 - 1, 2^53, -(2^52 + 3), 1e300)) for (n in c(3, 300)) {
+    x <- rep(v, n)
+    expect_true(is_integerish(x), label = sprintf("is_integerish(rep(%.17g, %d))", v, n))
+    expect_true(is_whole(x, 2^-30), label = sprintf("is_whole(rep(%.17g, %d))", v, n))
+    expect_identical(is_wholenumber(x, 2^-30), rep(TRUE, n))
+  }
+})
+
 test_that("the whole-number tests agree with base R at the tolerance boundaries of long vectors", {
   base_whole <- function(x, tol) { f <- x[is.finite(x)]; all(abs(f - round(f)) < tol) }
   xs <- list(rep(c(1, 2.25, 2.5, 3.75), 100), c(rep(1, 300), 2.5), rep(c(1, -0, 1e300), 100),
