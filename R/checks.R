@@ -66,7 +66,7 @@ is_integer64 <- function(x) is.double(x) && inherits(x, "integer64")
 taken_as <- function(x, generics) {
   if (is.list(x)) return(if (is.data.frame(x)) "data frame" else "list")
   if (!is.atomic(x)) return("refused")
-  if (is.atomic(x) && !is_integer64(x) && has_method(meaning_classes(x), generics)) return("method")
+  if (!is_integer64(x) && has_method(meaning_classes(x), generics)) return("method")
   "storage"
 }
 
