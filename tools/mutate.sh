@@ -28,21 +28,55 @@ trap 'rm -rf "$work"' EXIT
 # Runs the suite (of the snapshot taken at the start, so that later edits to
 # the working tree play no part) against the library in $1, with long tests
 # when $2 is "long"; prints the file and title of the first failing test, or
-# "none". A run that crashes (a mutation can corrupt memory) counts as caught.
+# "none". The files that test the mutated file $3 run first, and the run
+# stops at the first file with a failure, so that a caught mutation costs
+# seconds. A run that crashes (a mutation can corrupt memory) counts as
+# caught.
 first_failure() {
   cd "$work/clean" && KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) \
-    NOT_CRAN=$([ "$2" = slow ] && echo true || echo false) R_LIBS="$1" Rscript -e '
+    NOT_CRAN=$([ "$2" = slow ] && echo true || echo false) FIRST="$(tests_first "${3:-}")" \
+    R_LIBS="$1" Rscript -e '
     suppressPackageStartupMessages(library(testthat))
-    r <- as.data.frame(test_dir("tests/testthat", package = "kelvo", load_package = "installed",
-                                reporter = "silent", stop_on_failure = FALSE))
-    bad <- r[r$failed > 0 | r$error, ]
-    cat(if (nrow(bad)) sprintf("%s: %s\n", bad$file[1], bad$test[1]) else "none\n")' 2>"$work/run.err" ||
+    names <- sub("^test-(.*)[.]R$", "\\1", list.files("tests/testthat", "^test-.*[.]R$"))
+    first <- strsplit(Sys.getenv("FIRST"), " ", fixed = TRUE)[[1]]
+    for (name in c(intersect(first, names), setdiff(names, first))) {
+      r <- as.data.frame(test_dir("tests/testthat", filter = paste0("^", name, "$"), package = "kelvo",
+                                  load_package = "installed", reporter = "silent", stop_on_failure = FALSE))
+      bad <- r[r$failed > 0 | r$error, ]
+      if (nrow(bad)) { cat(sprintf("%s: %s\n", bad$file[1], bad$test[1])); quit(save = "no") }
+    }
+    cat("none\n")' 2>"$work/run.err" ||
     echo "the test run crashing ($(grep -v '^ *$' "$work/run.err" | tail -n 1))"
+}
+
+# The test files most likely to catch a fault in the file $1, by family.
+tests_first() {
+  case "$1" in
+    src/duplicates.cpp|src/flags.*|src/keys.h|src/marks.h|src/table.*|src/probe.h|src/rows.*|R/duplicates.R)
+      echo "duplicates objects classes" ;;
+    src/positions.cpp) echo "extremes missing" ;;
+    src/access.h) echo "interrupt missing numeric" ;;
+    R/checks.R) echo "objects classes" ;;
+    *) local base=${1##*/}; echo "${base%.*} objects" ;;
+  esac
 }
 
 install_copy() {  # $1 sources, $2 library
   rm -rf "$2"; mkdir -p "$2"
   R CMD INSTALL --no-docs --no-html -l "$2" "$1" >"$work/install.log" 2>&1
+}
+
+# Gives the mutated copy in $1 the clean build's objects but those that the
+# file $2 goes into, so that only they are compiled again: a source file's
+# own object, every object for a header (R's make does not follow
+# includes), none for R code.
+reuse_objects() {
+  cp -p "$work/clean/src/"*.o "$work/clean/src/"*.so "$1/src/" 2>/dev/null || return 0
+  touch "$1/src/"*.o "$1/src/"*.so
+  case "$2" in
+    src/*.h) rm -f "$1/src/"*.o "$1/src/"*.so ;;
+    src/*) rm -f "$1/src/$(basename "${2%.*}").o" "$1/src/"*.so ;;
+  esac
 }
 
 git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf "$work/sources.tar"
@@ -70,10 +104,11 @@ while IFS=$'\t' read -r name file pattern replacement mode; do
     echo "$name: NOT PLANTED (the pattern does not occur exactly once in $file)"
     broken=$((broken + 1)); continue
   fi
+  reuse_objects "$work/mut" "$file"
   if ! install_copy "$work/mut" "$work/mutlib"; then
     echo "$name: DOES NOT BUILD"; broken=$((broken + 1)); continue
   fi
-  by=$(first_failure "$work/mutlib" "${mode:-}")
+  by=$(first_failure "$work/mutlib" "${mode:-}" "$file")
   [ "$by" = none ] && by=
   if [ -z "$by" ] && [ "${mode:-}" = gctorture ]; then
     R_LIBS="$work/mutlib" Rscript "$work/clean/tools/gctorture.R" >"$work/gc.log" 2>&1 ||
