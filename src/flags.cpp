@@ -12,22 +12,29 @@ namespace {
 // Integers (and logicals, stored alike) spanning a narrow range are counted
 // in a table of one byte per value in the range, saturating at 2; NA is
 // counted apart. A range up to twice the length (and any range up to 2^16)
-// keeps the table smaller than the flags.
+// keeps the table smaller than the flags. The range is checked after every
+// run of elements, so that integers spread wide cost a run, not a pass.
 template <int RTYPE>
 bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
+  const std::int64_t widest = 2 * static_cast<std::int64_t>(n) > 65536 ? 2 * static_cast<std::int64_t>(n) : 65536;
   int lo = 2147483647, hi = -2147483647;
   R_xlen_t nas = 0;
-  for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i) {
-      const int v = p[i];
-      if (v == NA_INTEGER) { ++nas; continue; }
-      lo = v < lo ? v : lo;
-      hi = v > hi ? v : hi;
+  auto too_wide = [&]() { return hi >= lo && std::int64_t(hi) - lo + 1 > widest; };
+  const bool narrow = for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    for (R_xlen_t from = 0; from < len; from += run_length) {
+      const R_xlen_t to = len - from < run_length ? len : from + run_length;
+      for (R_xlen_t i = from; i < to; ++i) {
+        const int v = p[i];
+        if (v == NA_INTEGER) { ++nas; continue; }
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+      }
+      if (too_wide()) return false;
     }
     return true;
   });
+  if (!narrow) return false;
   const std::int64_t range = nas == n ? 0 : std::int64_t(hi) - lo + 1;
-  if (range > 2 * static_cast<std::int64_t>(n) && range > 65536) return false;
   std::uint8_t* count = reinterpret_cast<std::uint8_t*>(R_alloc(range + 1, 1));
   std::memset(count, 0, range + 1);
   for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {

@@ -187,6 +187,26 @@ test_that("repeated values agree with duplicated() while the table grows several
   expect_agrees(inputs, which_repeated, function(x) which(flags(x)))
 })
 
+test_that("integers are counted up to a range of twice their length or 2^16, and hashed beyond, alike", {
+  # The range is checked a run of 256 at a time: one end comes first, the
+  # other (the low or the high one) only in an early run, a late one or as
+  # the last element. Both ends repeat, and NA is among the values between.
+  set.seed(21)
+  for (n in c(600, 40000)) {
+    widest <- max(2 * n, 65536)
+    for (span in c(widest - 1, widest, widest + 1)) for (at in c(2, 300, n)) for (low_late in c(FALSE, TRUE)) {
+      ends <- c(-7L, -7L + as.integer(span) - 1L)
+      if (low_late) ends <- rev(ends)
+      x <- sample(c(NA, -7L + as.integer(span %/% 2) + 0:9), n, TRUE)
+      x[c(1, at)] <- ends
+      if (at < n) x[at + sample.int(n - at, 1)] <- ends[2]
+      x[sample(setdiff(2:n, at), 1)] <- ends[1]
+      label <- sprintf("n = %d, range %d, %s end at %d", n, span, if (low_late) "low" else "high", at)
+      expect_identical(is_repeated(x), base_repeated(x), label = label)
+    }
+  }
+})
+
 test_that("values that share their slots and hash bits are told apart by their values", {
   # The table keeps only the top bits of each hash that the call asks for:
   # with none or two, every value meets every other in one slot; with

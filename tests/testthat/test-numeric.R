@@ -168,6 +168,12 @@ test_that("doubles from 2^52 up are whole in runs of every length", {
     expect_true(is_whole(x, 2^-30), label = sprintf("is_whole(rep(%.17g, %d))", v, n))
     expect_identical(is_wholenumber(x, 2^-30), rep(TRUE, n))
   }
+  # Just below 2^52 the halves are still there, and the runs must see them.
+  for (v in c(2^52 - 0.5, -(2^51 + 0.5))) for (n in c(3, 300)) {
+    x <- c(rep(2, n), v, rep(2, n))
+    expect_false(is_integerish(x), label = sprintf("is_integerish(<%d twos, %.17g, %d twos>)", n, v, n))
+    expect_false(is_whole(x, 0.25), label = sprintf("is_whole(<%d twos, %.17g, %d twos>)", n, v, n))
+  }
 })
 
 test_that("the whole-number tests agree with base R at the tolerance boundaries of long vectors", {
