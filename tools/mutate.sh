@@ -16,7 +16,9 @@
 # a piece of one line of that file (which must occur exactly once), what
 # replaces it, and optionally how to run the suite: "gctorture" also runs
 # tools/gctorture.R, "long" also runs the long-vector tests (about 20 GB),
-# "slow" also runs the tests that CRAN would skip (the interrupt test).
+# "slow" also runs the tests that CRAN would skip (the interrupt test),
+# "fast-math" builds the mutant with -ffast-math (for code that only such
+# a build compiles).
 # Exits non-zero when a mutation survives or cannot be planted.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -61,9 +63,9 @@ tests_first() {
   esac
 }
 
-install_copy() {  # $1 sources, $2 library
+install_copy() {  # $1 sources, $2 library, $3 a Makevars file of the user's (optional)
   rm -rf "$2"; mkdir -p "$2"
-  R CMD INSTALL --no-docs --no-html -l "$2" "$1" >"$work/install.log" 2>&1
+  env ${3:+R_MAKEVARS_USER="$3"} R CMD INSTALL --no-docs --no-html -l "$2" "$1" >"$work/install.log" 2>&1
 }
 
 # Gives the mutated copy in $1 the clean build's objects but those that the
@@ -104,8 +106,13 @@ while IFS=$'\t' read -r name file pattern replacement mode; do
     echo "$name: NOT PLANTED (the pattern does not occur exactly once in $file)"
     broken=$((broken + 1)); continue
   fi
-  reuse_objects "$work/mut" "$file"
-  if ! install_copy "$work/mut" "$work/mutlib"; then
+  makevars=
+  if [ "${mode:-}" = fast-math ]; then
+    makevars="$work/fast-math.mk"; printf 'CXX17FLAGS = -O2 -ffast-math\n' >"$makevars"
+  else
+    reuse_objects "$work/mut" "$file"
+  fi
+  if ! install_copy "$work/mut" "$work/mutlib" "$makevars"; then
     echo "$name: DOES NOT BUILD"; broken=$((broken + 1)); continue
   fi
   by=$(first_failure "$work/mutlib" "${mode:-}" "$file")

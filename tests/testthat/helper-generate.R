@@ -63,10 +63,32 @@ which_base <- function(flags) {
 # The message of the error that evaluating `expr` raises, or NULL.
 error_of <- function(expr) tryCatch({ expr; NULL }, error = conditionMessage)
 
-# Compares kelvo with an independent base R answer on every input at once:
-# one expectation, whose diff names the inputs that disagree.
+# Compares kelvo with an independent base R answer on every input: one
+# expectation, whose message names the first input that disagrees and the
+# first element where the answers part, with a few elements around it (a
+# diff of whole answers of 1e5 elements would keep waldo busy for hours).
 expect_agrees <- function(inputs, ours, oracle) {
-  expect_identical(lapply(inputs, ours), lapply(inputs, oracle))
+  got <- want <- NULL
+  for (k in seq_along(inputs)) {
+    got <- ours(inputs[[k]])
+    want <- oracle(inputs[[k]])
+    if (!identical(got, want)) break
+  }
+  agree <- identical(got, want)
+  expect(agree, if (agree) "" else disagreement(k, length(inputs), got, want))
+}
+
+disagreement <- function(k, of, got, want) {
+  head <- sprintf("input %d of %d: kelvo gives %s of length %d, base R %s of length %d",
+                  k, of, class(got)[1], length(got), class(want)[1], length(want))
+  n <- min(length(got), length(want))
+  parts <- which(!vapply(seq_len(n), function(i) identical(got[i], want[i]), logical(1)))
+  at <- if (length(parts)) parts[1] else n + 1
+  if (at > n) return(paste0(head, "; the first ", n, " elements agree (names or attributes may differ)"))
+  around <- max(1, at - 2):min(n, at + 2)
+  shown <- function(v) paste(format(unname(v[around])), collapse = " ")
+  sprintf("%s; they part at element %d (of %d that differ). Elements %d-%d:\n  kelvo:  %s\n  base R: %s",
+          head, at, length(parts), around[1], around[length(around)], shown(got), shown(want))
 }
 
 # Elements per region block of the access layer (8 KB of each type): an
