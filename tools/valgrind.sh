@@ -2,7 +2,7 @@
 # Runs the test suite under valgrind's memcheck against a build of this
 # checkout (made here, into a scratch library) and fails on any invalid read
 # or write or use of uninitialised values. Leaks are not counted: R keeps
-# memory until exit by design. Too slow for every CI run (most of an hour
+# memory until exit by design. Too slow for every CI run (over forty minutes
 # on a 2-core VM); run it by hand:  bash tools/valgrind.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
