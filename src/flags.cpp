@@ -16,10 +16,12 @@ namespace {
 // run of elements, so that integers spread wide cost a run, not a pass.
 template <int RTYPE>
 bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
-  const std::int64_t widest = 2 * static_cast<std::int64_t>(n) > 65536 ? 2 * static_cast<std::int64_t>(n) : 65536;
+  const std::int64_t twice = 2 * static_cast<std::int64_t>(n);
+  const std::int64_t widest = twice > 65536 ? twice : 65536;
   int lo = 2147483647, hi = -2147483647;
   R_xlen_t nas = 0;
-  auto too_wide = [&]() { return hi >= lo && std::int64_t(hi) - lo + 1 > widest; };
+  auto span = [&]() { return std::int64_t(hi) - lo + 1; };
+  auto too_wide = [&]() { return hi >= lo && span() > widest; };
   const bool narrow = for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
     for (R_xlen_t from = 0; from < len; from += run_length) {
       const R_xlen_t to = len - from < run_length ? len : from + run_length;
@@ -34,7 +36,7 @@ bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
     return true;
   });
   if (!narrow) return false;
-  const std::int64_t range = nas == n ? 0 : std::int64_t(hi) - lo + 1;
+  const std::int64_t range = nas == n ? 0 : span();
   std::uint8_t* count = reinterpret_cast<std::uint8_t*>(R_alloc(range + 1, 1));
   std::memset(count, 0, range + 1);
   for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {

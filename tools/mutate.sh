@@ -73,8 +73,7 @@ install_copy() {  # $1 sources, $2 library, $3 a Makevars file of the user's (op
 # own object, every object for a header (R's make does not follow
 # includes), none for R code.
 reuse_objects() {
-  cp -p "$work/clean/src/"*.o "$work/clean/src/"*.so "$1/src/" 2>/dev/null || return 0
-  touch "$1/src/"*.o "$1/src/"*.so
+  cp "$work/clean/src/"*.o "$work/clean/src/"*.so "$1/src/" 2>/dev/null || return 0  # newer than the sources
   case "$2" in
     src/*.h) rm -f "$1/src/"*.o "$1/src/"*.so ;;
     src/*) rm -f "$1/src/$(basename "${2%.*}").o" "$1/src/"*.so ;;
