@@ -183,6 +183,10 @@ compare_flags <- function(inputs, min_iterations = 3, max_iterations = 20, all_p
   for (label in names(inputs)) {
     x <- inputs[[label]]
     exprs <- peer_flags(x, all_peers = all_peers)
+    # A collection first: the inputs were just made, and the first
+    # collections after that (which age them all) would otherwise fall on
+    # whichever expression runs first, kelvo.
+    invisible(gc())
     m <- bench::mark(exprs = exprs, min_iterations = min_iterations, max_iterations = max_iterations,
                      filter_gc = FALSE, check = function(a, b) identical(unname(as.vector(a)), unname(as.vector(b))))
     med <- setNames(as.numeric(m$median) * 1e3, names(exprs))

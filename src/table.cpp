@@ -3,6 +3,7 @@
 #include "table.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -27,21 +28,42 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 }
 
 // The slots of a table of up to 4 MB are kept from one call to the next: a
-// fresh one would be new memory each time, whose pages the system maps
-// (and R's collector counts) on every call, which costs small and middling
-// vectors more than their hashing. A call that finds them in use (R code
-// run from within one, say) makes its own; one that ends in an error
-// before it gives them back leaves them in use for good, and later calls
-// make their own too. Released when the package is unloaded.
+// fresh one would be new memory each time, whose pages the system maps on
+// every call, which costs small and middling vectors more than their
+// hashing. A call that finds them in use (R code run from within one, say)
+// makes its own; one that ends in an error before it gives them back leaves
+// them in use for good, and later calls make their own too. Released when
+// the package is unloaded.
 namespace {
 SEXP kept_store = nullptr;
 bool kept_in_use = false;
+
+// Other slots are malloc()ed, outside R's heap: a table as large as the
+// vector it serves, counted by R's collector as R memory, brought on a
+// collection every call or two, each of which marked every object R holds.
+// An external pointer owns them, so that slots a call leaves behind when an
+// R error ends it are freed by its finalizer at the next collection.
+void free_slots(SEXP store) {
+  std::free(R_ExternalPtrAddr(store));
+  R_ClearExternalPtr(store);
+}
+
+SEXP own_slots(R_xlen_t bytes) {
+  SEXP store = PROTECT(R_MakeExternalPtr(nullptr, R_NilValue, R_NilValue));
+  R_RegisterCFinalizer(store, free_slots);
+  void* slots = std::malloc(static_cast<std::size_t>(bytes));
+  if (slots == nullptr)
+    Rf_error("cannot allocate %.1f MB for the table of distinct values; free some memory and try again.",
+             static_cast<double>(bytes) / 1048576.0);
+  R_SetExternalPtrAddr(store, slots);
+  UNPROTECT(1);
+  return store;
+}
 }  // namespace
 constexpr R_xlen_t kept_most = R_xlen_t(1) << 22;
 
-// A raw vector of `bytes` for slots; the kept one if `keep` and it is free.
 SEXP slot_store(R_xlen_t bytes, bool keep) {
-  if (!keep || kept_in_use || bytes > kept_most) return Rf_allocVector(RAWSXP, bytes);
+  if (!keep || kept_in_use || bytes > kept_most) return own_slots(bytes);
   if (kept_store == nullptr || XLENGTH(kept_store) < bytes) {
     SEXP fresh = Rf_allocVector(RAWSXP, bytes);
     R_PreserveObject(fresh);
@@ -52,8 +74,11 @@ SEXP slot_store(R_xlen_t bytes, bool keep) {
   return kept_store;
 }
 
+void* slot_memory(SEXP store) { return TYPEOF(store) == RAWSXP ? RAW(store) : R_ExternalPtrAddr(store); }
+
 void give_back(SEXP store) {
   if (store == kept_store) kept_in_use = false;
+  else free_slots(store);
 }
 
 void release_kept_table() {

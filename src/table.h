@@ -17,14 +17,15 @@ namespace kelvo {
 // seen, and as many bits of the value's hash as the slot has room for (its
 // tag, the bits just below those that chose its home), so that a probe
 // reads the vector almost only for the value it looks for. Slots take 32
-// bits up to 2147483647 elements, 64 beyond. They live in an R raw vector,
-// so that an R error (out of memory, say) cannot leak them. A full table
-// (see slots_limit()) is replaced by a larger one and left to the garbage
-// collector rather than piling up.
+// bits up to 2147483647 elements, 64 beyond. They live outside R's heap
+// (src/table.cpp), so that a large table does not bring on R's garbage
+// collections, and are owned by an R object, so that an R error (an
+// interrupt, say) cannot leak them. A full table (see slots_limit()) is
+// replaced by a larger one, and its slots freed as soon as they are moved.
 
 template <class Pos> struct hash_table {
   Pos* slots;
-  SEXP store;  // the raw vector that holds the slots
+  SEXP store;  // the R object that owns the slots (slot_store())
   std::uint64_t mask;
   int bits;      // log2 of the number of slots
   int pos_bits;  // bits that hold a position
@@ -61,10 +62,12 @@ inline R_xlen_t slots_limit(int bits) {
 }
 
 // The slots of a table of up to 4 MB are kept from one call to the next
-// (src/table.cpp). slot_store() gives a raw vector of `bytes` for slots,
-// the kept one if `keep` and it is free; give_back() frees the kept one
-// again when `store` is it.
+// (src/table.cpp). slot_store() gives the owner of `bytes` of memory for
+// slots, the kept ones if `keep` and they are free, and slot_memory() the
+// memory; give_back() frees the slots of `store`, or makes the kept ones
+// free again.
 SEXP slot_store(R_xlen_t bytes, bool keep);
+void* slot_memory(SEXP store);
 void give_back(SEXP store);
 
 // A walk that has gone round every slot of a table: a fault in the table's
@@ -77,7 +80,7 @@ void allocate_slots(hash_table<Pos>& t, int bits, bool keep = false) {
   SEXP store = slot_store(size * static_cast<R_xlen_t>(sizeof(Pos)), keep);
   REPROTECT(store, t.where);
   t.store = store;
-  t.slots = reinterpret_cast<Pos*>(RAW(store));
+  t.slots = static_cast<Pos*>(slot_memory(store));
   advise_huge_pages(t.slots, size * sizeof(Pos));
   // A table of a few hundred megabytes takes a while to clear (its pages
   // are touched for the first time): in pieces, with interrupt checks.
