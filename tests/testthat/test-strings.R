@@ -65,6 +65,16 @@ test_that("the trims return x itself when nothing can change, and keep only name
   x <- c(a = "ax", b = "y")
   expect_identical(rm_prefix(x, ""), x)
   expect_identical(rm_suffix(x, ""), x)
+  # x itself: a Latin-1 string keeps its mark, and a "bytes" one is never
+  # translated (which would be an error).
+  latin <- "caf\xe9"
+  Encoding(latin) <- "latin1"
+  raw_bytes <- "caf\xe9"
+  Encoding(raw_bytes) <- "bytes"
+  for (s in list(latin, raw_bytes)) {
+    expect_identical(Encoding(rm_prefix(s, "")), Encoding(s))
+    expect_identical(Encoding(rm_suffix(s, "")), Encoding(s))
+  }
   e <- setNames(character(), character())
   expect_identical(rm_prefix(e, "a"), e)
   expect_identical(rm_prefix(x, "a"), c(a = "x", b = "y"))
