@@ -88,7 +88,8 @@ template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 // millisecond of streaming to a tenth of a second of hashing or of making
 // strings. R_CheckUserInterrupt() ends the call through R's error mechanism,
 // so no frame that can reach it holds an object with a destructor, and
-// everything a routine holds lives on R's heap, protected.
+// everything a routine holds lives on R's heap, or is owned by an object
+// there (the hash table's slots: src/table.cpp), protected.
 constexpr R_xlen_t check_every = R_xlen_t(1) << 20;
 
 // Counts the elements a loop has walked and checks for an interrupt once
