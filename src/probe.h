@@ -8,6 +8,9 @@
 
 namespace kelvo {
 
+// The largest table read in place (probe_block()).
+constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
+
 // Keys are the values themselves: equal keys, equal values.
 struct keys_decide {
   bool operator()(R_xlen_t, R_xlen_t) const { return true; }
@@ -21,14 +24,16 @@ struct keys_decide {
 // comparison; where a key is only a hash of the value (a data frame's row),
 // same(j, i) also says whether elements j and i (0-based) are equal.
 //
-// Two loops over the same steps. A table within half of a core's nearest large
-// cache (512 KB) is read in place, and an element walks from its home slot
-// until it meets its value or a free slot. A larger one is read from memory:
-// there slots are fetched a few elements ahead, so that the cache misses
-// overlap, and the home slot's outcome is decided without a branch. The loop
-// is chosen by the table the block starts with, which was sized for the whole
-// vector; one that grows past the bound keeps its loop. Elements start ..
-// start + len - 1, at p[0 .. len - 1], of the n.
+// Two loops over the same steps. A table of up to 2 MB is read in place, and
+// an element walks from its home slot until it meets its value or a free
+// slot. A larger one is read from memory: there slots are fetched a few
+// elements ahead, so that the cache misses overlap, and the home slot's
+// outcome is decided without a branch. (On a Xeon with 1 MB of L2 a core,
+// the walk in place was the faster up to 2 MB, by 7-19% at 1 and 2 MB, and
+// the slower from 4 MB, by 8-49%.) The loop is chosen by the table the
+// block starts with, which was sized for the whole vector; one that grows
+// past the bound keeps its loop. Elements start .. start + len - 1, at
+// p[0 .. len - 1], of the n.
 template <int RTYPE, class Pos, class Keys, class Same>
 void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
                  hash_table<Pos>& t, const Keys key_at, Same& same) {
@@ -69,7 +74,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   // clears it.
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   int* f = flags + start;
-  const bool deep = (mask + 1) * sizeof(Pos) > (std::uint64_t(1) << 19);
+  const bool deep = (mask + 1) * sizeof(Pos) > in_place_most;
   if (!deep) {
     for (R_xlen_t i = 0; i < len; ++i) {
       const auto k = key_of(p[i]);

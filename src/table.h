@@ -167,7 +167,7 @@ int starting_bits(const Keys& key_at, R_xlen_t n) {
   using Key = decltype(key_at(0));
   // A sample of 16384 sees about 80 repeats where a vector of 1e6 elements
   // holds 4e5 values: enough to size its table within a tenth.
-  const int m = n / 4 < 16384 ? static_cast<int>(n / 4) : 16384;
+  const int m = n / 16 < 16384 ? static_cast<int>(n / 16) : 16384;
   constexpr int sample_bits = 15;
   Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
   char* taken = R_alloc(std::size_t(1) << sample_bits, 1);

@@ -225,9 +225,9 @@ test_that("values that share their slots and hash bits are told apart by their v
   }
   grown <- list(c(rep(0.5, 4e4), seq(1.5, 2e4, by = 0.5)), c(rep("a", 4e4), as.character(sample(2e4, 4e4, TRUE))),
                 c(sample(-5:5, 4e4, TRUE), sample(.Machine$integer.max, 2e4, TRUE), sample(9, 2e4, TRUE)),
-                # tables beyond 512 KB, which the pass reads from memory, fetching ahead
-                sample(c(seq(0.5, 1.2e5), sample(seq(0.5, 1.2e5), 5e4))),
-                sample(c(as.character(1:1.2e5), as.character(sample(1.2e5, 5e4)))))
+                # tables beyond 2 MB, which the pass reads from memory, fetching ahead
+                sample(c(seq(0.5, 2.5e5), sample(seq(0.5, 2.5e5), 5e4))),
+                sample(c(as.character(1:2.5e5), as.character(sample(2.5e5, 5e4)))))
   for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated_tuned, x, 12L, wide, 0L), flags)
 })
 
@@ -240,12 +240,12 @@ test_that("a table that never grows is walked to its last free slot, and a full 
   fits <- list(c(0.5, 1.5, 0.5), sample(c(1:16 + 0.5, 3.5, 9.5)), as.character(sample(c(1:16, 16:1))),
                sample(c(1:16 + 0.5, rep(7.5, 40))))
   expect_agrees(fits, function(x) tuned(x, 4L), flags)
-  # A sample that sees 1e5 values where the vector holds half a million: the
-  # table starts beyond 512 KB (read from memory, fetched ahead) and must
+  # A sample that sees 3e5 values where the vector holds two million: the
+  # table starts beyond 2 MB (read from memory, fetched ahead) and must
   # still grow, from that loop.
-  n <- 2^19
+  n <- 2^21
   x <- as.double(seq_len(n)) + 0.5
-  x[seq(1, n, by = 32)] <- sample(1e5, n / 32, TRUE)
+  x[seq(1, n, by = 128)] <- sample(3e5, n / 128, TRUE)
   expect_identical(is_repeated(x), flags(x))
   # A seventeenth value would walk round every slot for ever.
   for (x in list(1:17 + 0.5, as.character(c(1:17, 1:17)))) {
