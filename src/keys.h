@@ -58,13 +58,47 @@ inline std::uint32_t key_of(Rbyte v) { return v; }
 template <class T> inline auto row_key(T v) { return key_of(v); }
 inline complex_key row_key(Rcomplex v) { return {double_key(v.r), double_key(v.i)}; }
 
-inline std::uint64_t mix(std::uint64_t k) {
-  k ^= k >> 32;
-  return k * 0x9E3779B97F4A7C15u;
+// Hashes, whose top bits choose a value's slot. A 32-bit key (an integer,
+// a logical, a byte) is multiplied by 2^64 / phi, which spreads runs of
+// consecutive integers evenly over the slots (Fibonacci hashing).
+//
+// A 64-bit key (a double, an integer64, a string's address) is multiplied
+// by the same to 128 bits, and the two halves of the product XORed. A
+// double varies in its top bits (sign, exponent, the first bits of the
+// fraction), and a whole number or a short decimal leaves its low bits zero:
+// in a 64-bit product those top bits reach the hash's top bits through a
+// few low bits of the multiplier only, and doubles of a few thousand whole
+// numbers crowded into runs of taken slots (2.5-3.6 slots walked per value
+// in tables of 2^12 to 2^16 slots, where values drawn at random walk 1.1-1.3).
+// The high half of the product takes every bit of the key through every
+// bit of the multiplier.
+constexpr std::uint64_t golden = 0x9E3779B97F4A7C15u;
+
+inline std::uint64_t folded_product(std::uint64_t k) {
+#if defined(__SIZEOF_INT128__) && !defined(KELVO_PORTABLE)
+  const unsigned __int128 p = static_cast<unsigned __int128>(k) * golden;
+  return static_cast<std::uint64_t>(p >> 64) ^ static_cast<std::uint64_t>(p);
+#else
+  // The high half from 32-bit halves, for compilers without 128-bit integers.
+  const std::uint64_t a = k & 0xFFFFFFFFu, b = k >> 32, c = golden & 0xFFFFFFFFu, d = golden >> 32;
+  const std::uint64_t ac = a * c, ad = a * d, bc = b * c, bd = b * d;
+  const std::uint64_t middle = (ac >> 32) + (ad & 0xFFFFFFFFu) + (bc & 0xFFFFFFFFu);
+  const std::uint64_t high = bd + (ad >> 32) + (bc >> 32) + (middle >> 32);
+  return high ^ (k * golden);
+#endif
 }
-inline std::uint64_t hash_of(std::uint64_t k) { return mix(k); }
-inline std::uint64_t hash_of(std::uint32_t k) { return mix(k); }
-inline std::uint64_t hash_of(const complex_key& k) { return mix(k.r ^ mix(k.i)); }
+inline std::uint64_t hash_of(std::uint64_t k) { return folded_product(k); }
+inline std::uint64_t hash_of(std::uint32_t k) { return k * golden; }
+inline std::uint64_t hash_of(const complex_key& k) { return hash_of(k.r ^ hash_of(k.i)); }
+
+// The hash of a table read from memory (probe.h), one 64-bit multiply of
+// the key with its high half folded in first. It cannot spread every set
+// of keys as evenly, but it spreads arithmetic progressions of doubles
+// better than chance at those sizes, and there, paired on 1e6 doubles, the
+// folded product took 5-20% longer (random values and progressions alike).
+inline std::uint64_t memory_hash_of(std::uint64_t k) { return (k ^ k >> 32) * golden; }
+inline std::uint64_t memory_hash_of(std::uint32_t k) { return k * golden; }
+inline std::uint64_t memory_hash_of(const complex_key& k) { return memory_hash_of(k.r ^ memory_hash_of(k.i)); }
 
 // How an element becomes its key: for a vector's duplicated(), or along a
 // row (identical()).

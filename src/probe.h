@@ -8,9 +8,6 @@
 
 namespace kelvo {
 
-// The largest table read in place (probe_block()).
-constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
-
 // Keys are the values themselves: equal keys, equal values.
 struct keys_decide {
   bool operator()(R_xlen_t, R_xlen_t) const { return true; }
@@ -24,16 +21,14 @@ struct keys_decide {
 // comparison; where a key is only a hash of the value (a data frame's row),
 // same(j, i) also says whether elements j and i (0-based) are equal.
 //
-// Two loops over the same steps. A table of up to 2 MB is read in place, and
-// an element walks from its home slot until it meets its value or a free
-// slot. A larger one is read from memory: there slots are fetched a few
-// elements ahead, so that the cache misses overlap, and the home slot's
-// outcome is decided without a branch. (On a Xeon with 1 MB of L2 a core,
-// the walk in place was the faster up to 2 MB, by 7-19% at 1 and 2 MB, and
-// the slower from 4 MB, by 8-49%.) The loop is chosen by the table the
-// block starts with, which was sized for the whole vector; one that grows
-// past the bound keeps its loop. Elements start .. start + len - 1, at
-// p[0 .. len - 1], of the n.
+// Two loops over the same steps. A table read in place (see in_place_most)
+// is walked from an element's home slot until it meets its value or a free
+// slot, on a branch per slot. One read from memory has its slots fetched a
+// few elements ahead, so that the cache misses overlap, and the home slot's
+// outcome decided without a branch; it is hashed by memory_hash_of(). Which
+// of the two a table is was fixed when it was first made, sized for the
+// whole vector: one that grows past the bound keeps its loop and its hash.
+// Elements start .. start + len - 1, at p[0 .. len - 1], of the n.
 template <int RTYPE, class Pos, class Keys, class Same>
 void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
                  hash_table<Pos>& t, const Keys key_at, Same& same) {
@@ -46,7 +41,6 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   R_xlen_t used = t.used, limit = t.limit;
   const std::uint64_t hash_mask = t.hash_mask;
   const Pos twice = t.twice_bit, low = t.low_bits;
-  auto hash = [&](const auto& k) { return hash_of(k) & hash_mask; };
   auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
   auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
   // The index (0-based) of the element a taken slot holds.
@@ -74,11 +68,10 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   // clears it.
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   int* f = flags + start;
-  const bool deep = (mask + 1) * sizeof(Pos) > in_place_most;
-  if (!deep) {
+  if (!t.from_memory) {
     for (R_xlen_t i = 0; i < len; ++i) {
       const auto k = key_of(p[i]);
-      const std::uint64_t h = hash(k);
+      const std::uint64_t h = hash_of(k) & hash_mask;
       const Pos own = tag(h);
       int wraps = 0;
       for (std::uint64_t s = home(h);; s = next(s, wraps)) {
@@ -113,7 +106,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   auto note = [&](R_xlen_t at) {
     const Key k = key_of(p[at]);
     keys[at % ring] = k;
-    hashes[at % ring] = hash(k);
+    hashes[at % ring] = memory_hash_of(k) & hash_mask;
   };
   for (R_xlen_t at = 0; at < ahead && at < len; ++at) note(at);
   for (R_xlen_t i = 0; i < len; ++i) {
@@ -201,13 +194,12 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
   PROTECT_WITH_INDEX(R_NilValue, &t.where);
   const element_keys<RTYPE> key_at(x);
   // A table of row hashes is made once for n (rows rarely repeat much).
-  if (knobs.fixed_bits > 0) {
-    allocate_slots(t, knobs.fixed_bits);
-    t.limit = R_XLEN_T_MAX;
-  } else {
-    allocate_slots(t, std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
-                                                        : bits_for(static_cast<double>(n)), true);
-  }
+  const int bits = knobs.fixed_bits > 0 ? knobs.fixed_bits
+                   : std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
+                                                       : bits_for(static_cast<double>(n));
+  t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
+  allocate_slots(t, bits, knobs.fixed_bits == 0);
+  if (knobs.fixed_bits > 0) t.limit = R_XLEN_T_MAX;
   flag_by_hash<RTYPE>(x, n, flags, t, key_at, same);
   give_back(t.store);
   UNPROTECT(1);

@@ -34,7 +34,11 @@ template <class Pos> struct hash_table {
   std::uint64_t hash_mask;  // all ones, but in the tests (see C_repeated)
   PROTECT_INDEX where;
 
-  template <class Key> std::uint64_t hash(const Key& k) const { return hash_of(k) & hash_mask; }
+  bool from_memory;  // read from memory, fetching ahead, and hashed by memory_hash_of()
+
+  template <class Key> std::uint64_t hash(const Key& k) const {
+    return (from_memory ? memory_hash_of(k) : hash_of(k)) & hash_mask;
+  }
   std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
   Pos position(Pos e) const { return e & (twice_bit - 1); }
   // The hash bits below the home's, as many as fit above the low bits (none
@@ -45,6 +49,12 @@ template <class Pos> struct hash_table {
   Pos tag(std::uint64_t h) const { return tag_of(h, bits, low_bits); }
 };
 
+
+// The largest table read in place, walked on a branch per slot; larger ones
+// are read from memory, fetching ahead (probe.h). On a Xeon with 1 MB of L2
+// a core, paired, the walk in place took 0.79-0.93 of the time of the
+// fetching loop with tables of 1 and 2 MB, and 1.08-1.49 times it from 4 MB.
+constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
 
 // A large table is read at random: asks the system for huge pages before
 // the first touch (Linux only; advice the kernel may decline).

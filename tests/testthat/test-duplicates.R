@@ -247,6 +247,14 @@ test_that("a table that never grows is walked to its last free slot, and a full 
   x <- as.double(seq_len(n)) + 0.5
   x[seq(1, n, by = 128)] <- sample(3e5, n / 128, TRUE)
   expect_identical(is_repeated(x), flags(x))
+  # And one that sees 100 values where the vector holds a million: the
+  # table starts small (walked in place) and grows past 2 MB, keeping its
+  # loop and its hash.
+  n <- 2^20
+  x <- as.double(seq_len(n)) + 0.5
+  x[seq(1, n, by = 64)] <- sample(100, n / 64, TRUE)
+  expect_identical(is_repeated(x), flags(x))
+  expect_identical(is_repeated(region_only(x)), flags(x))  # read in blocks of 1024
   # A seventeenth value would walk round every slot for ever.
   for (x in list(1:17 + 0.5, as.character(c(1:17, 1:17)))) {
     expect_error(tuned(x, 4L), "a walk of its hash table went round every slot", fixed = TRUE)
