@@ -53,7 +53,7 @@ template <class Pos> struct hash_table {
 // The largest table read in place, walked on a branch per slot; larger ones
 // are read from memory, fetching ahead (probe.h). On a Xeon with 1 MB of L2
 // a core, paired, the walk in place took 0.79-0.93 of the time of the
-// fetching loop with tables of 1 and 2 MB, and 1.08-1.49 times it from 4 MB.
+// fetching loop with tables of 1 and 2 MB, and 1.08-2.06 times it from 4 MB.
 constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
 
 // A large table is read at random: asks the system for huge pages before
@@ -176,7 +176,9 @@ int starting_bits(const Keys& key_at, R_xlen_t n) {
   if (most <= 16) return most;
   using Key = decltype(key_at(0));
   // A sample of 16384 sees about 80 repeats where a vector of 1e6 elements
-  // holds 4e5 values: enough to size its table within a tenth.
+  // holds 4e5 values: enough to size its table within a tenth. A smaller
+  // vector is sampled a sixteenth: a quarter took 7-8% of the time of
+  // the whole call at 1e5, and sized no table better.
   const int m = n / 16 < 16384 ? static_cast<int>(n / 16) : 16384;
   constexpr int sample_bits = 15;
   Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
