@@ -76,7 +76,8 @@ constexpr std::uint64_t golden = 0x9E3779B97F4A7C15u;
 
 inline std::uint64_t folded_product(std::uint64_t k) {
 #if defined(__SIZEOF_INT128__) && !defined(KELVO_PORTABLE)
-  const unsigned __int128 p = static_cast<unsigned __int128>(k) * golden;
+  __extension__ typedef unsigned __int128 wide;  // a GNU extension, said so for -Wpedantic
+  const wide p = static_cast<wide>(k) * golden;
   return static_cast<std::uint64_t>(p >> 64) ^ static_cast<std::uint64_t>(p);
 #else
   // The high half from 32-bit halves, for compilers without 128-bit integers.
