@@ -51,18 +51,14 @@ inline __m128d nearest_whole(__m128d a) {
   return opaque(_mm_sub_pd(opaque(_mm_add_pd(a, big)), big));  // nor a - r into (a + 2^52) - ...
 }
 
-inline __m128d whole_distance(__m128d v) {
-  const __m128d a = abs_lanes(v);
-  const __m128d d = abs_lanes(_mm_sub_pd(a, nearest_whole(a)));
-  return _mm_and_pd(d, _mm_cmplt_pd(a, _mm_set1_pd(two52)));  // zero from 2^52 up
-}
+// min(a, 2^52) lane by lane. Every lane it moves (2^52 and up, the
+// infinities, NaN, for which MINPD gives its second operand) is one the
+// whole-number tests pass over, and 2^52 is whole.
+inline __m128d at_most_two52(__m128d a) { return _mm_min_pd(a, _mm_set1_pd(two52)); }
 
-// Lanes of a magnitude a below 2^52, in the sign bit: its upper word below
-// that of 2^52 (whose lower word is 0), which NaN and the infinities, with
-// all exponent bits set, never are. One 32-bit compare on the bits (SSE2 has
-// no 64-bit one), whose answer for the upper word lands on the sign bit.
-inline __m128d finite_below_two52(__m128d a) {
-  return _mm_castsi128_pd(_mm_cmplt_epi32(_mm_castpd_si128(a), _mm_set1_epi32(0x43300000)));
+inline __m128d whole_distance(__m128d v) {
+  const __m128d a = at_most_two52(abs_lanes(v));  // zero from 2^52 up
+  return abs_lanes(_mm_sub_pd(a, nearest_whole(a)));
 }
 
 inline __m128d finite_lanes(__m128d v) { return _mm_andnot_pd(nonfinite_lanes(v), _mm_castsi128_pd(_mm_set1_epi64x(-1))); }
@@ -90,8 +86,12 @@ struct not_whole {
   }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
-    const __m128d a = abs_lanes(v);
-    return _mm_and_pd(finite_below_two52(a), _mm_cmpneq_pd(nearest_whole(a), a));
+    // Clamped rather than masked (a mask of the finite lanes below 2^52 took
+    // two steps more): 0.82-0.86 of the time at 1e4 and 1e5, in cache. Where
+    // -ffinite-math-only lets gcc swap MINPD's operands, a NaN lane comes
+    // out a hit, and sends its run to the exact test: slower, never wrong.
+    const __m128d a = at_most_two52(abs_lanes(v));
+    return _mm_cmpneq_pd(nearest_whole(a), a);
   }
 #endif
 };

@@ -74,7 +74,9 @@ test_that("is_integerish answers for the whole vector", {
     list(-0, TRUE), list(double(), TRUE), list(c(NA_real_, NA_real_), TRUE),
     list(c(1e10, 1e300), TRUE), list(c(1L, NA), TRUE), list(logical(), TRUE), list(NA, TRUE),
     list(1 + 0i, FALSE), list(complex(), FALSE), list(c(a = 1.5), FALSE), list(c(a = 1), TRUE),
-    list(1:1e6, TRUE), list(seq(0.5, 10.5), FALSE))
+    list(1:1e6, TRUE), list(seq(0.5, 10.5), FALSE),
+    # Runs of 256 and more, where every lane that is not finite is passed over.
+    list(rep(c(1, NA, NaN, Inf, -Inf, 2^60), 60), TRUE), list(c(rep(NaN, 100), 0.5, rep(-Inf, 200)), FALSE))
   for (case in cases) expect_identical(is_integerish(case[[1]]), case[[2]], label = deparse(case[[1]]))
   for (x in list(factor("a"), "1", list(1), NULL, character(), raw(1))) {
     expect_error(is_integerish(x), "'x' must be a logical, numeric or complex vector.", fixed = TRUE)
