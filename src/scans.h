@@ -19,6 +19,29 @@ namespace kelvo {
 // CI runs the test suite against such a build.
 constexpr R_xlen_t run_length = 256;
 
+// A vector larger than the caches streams in from memory, and there, on the
+// Xeon this was measured on, the hardware's own prefetcher held a scan to
+// about 5 GB/s: the scans that only read (first_index(), for_each_hit())
+// also fetch each run of such a vector 8 KB before they read it. Paired at
+// 1e7 doubles: is_integerish() 0.73-0.74 of the time, which_na() 0.59; at
+// 1e6, 0.78-0.80. Within 4 MB the vector is mostly in cache, and the
+// fetches only cost, so they are made beyond that alone. A scan that writes
+// a result per element (map_to_logical()) gained nothing from them
+// (is_wholenumber() 1.01) and is_even() lost (1.13).
+constexpr std::uint64_t stream_ahead = 8192, streamed_beyond = std::uint64_t(1) << 22;
+
+template <class T> inline bool streamed(R_xlen_t n) {
+  return static_cast<std::uint64_t>(n) * sizeof(T) > streamed_beyond;
+}
+
+// Fetches the cache lines `stream_ahead` bytes past the `count` elements at q
+// (which may lie past the end of the vector: a fetch never faults).
+template <class T> inline void fetch_ahead(const T* q, R_xlen_t count) {
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(q) + stream_ahead;
+  for (std::uintptr_t b = 0; b < static_cast<std::uintptr_t>(count) * sizeof(T); b += 64)
+    prefetch(reinterpret_cast<const void*>(from + b));
+}
+
 // Whether any of the run_length elements at q is a hit.
 template <class T, class Pred>
 inline bool run_hits(const T* q, const Pred& hit) {
@@ -47,6 +70,7 @@ template <int RTYPE, bool Prefetch = false, class Pred>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
   using T = elt_t<RTYPE>;
   constexpr R_xlen_t ahead = 16;
+  const bool stream = streamed<T>(n);
   R_xlen_t found = n;
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t b = 0;
@@ -54,7 +78,11 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
       for (; b < len && !hit(p[b]); ++b)
         if (b + ahead < len) prefetch(p[b + ahead]);
     } else {
-      while (b + run_length <= len && !run_hits(p + b, hit)) b += run_length;
+      while (b + run_length <= len) {
+        if (stream) fetch_ahead(p + b, run_length);
+        if (run_hits(p + b, hit)) break;
+        b += run_length;
+      }
       while (b < len && !hit(p[b])) ++b;
     }
     if (b == len) return true;
@@ -70,10 +98,15 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
 template <int RTYPE, class Rough, class Exact>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
   using T = elt_t<RTYPE>;
+  const bool stream = streamed<T>(n);
   R_xlen_t found = n;
   for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t b = 0;
-    while (b + run_length <= len && !(run_hits(p + b, rough) && run_hits(p + b, exact))) b += run_length;
+    while (b + run_length <= len) {
+      if (stream) fetch_ahead(p + b, run_length);
+      if (run_hits(p + b, rough) && run_hits(p + b, exact)) break;
+      b += run_length;
+    }
     while (b < len && !exact(p[b])) ++b;
     if (b == len) return true;
     found = start + b;  // the first exact hit
@@ -88,6 +121,7 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
 template <int RTYPE, class Pred, class Emit>
 inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emit&& emit) {
   using T = elt_t<RTYPE>;
+  const bool stream = streamed<T>(n - from);
   for_blocks_from<RTYPE>(x, from, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
     R_xlen_t i = 0;
 #ifdef KELVO_SSE2
@@ -95,6 +129,7 @@ inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emi
       // Sixteen elements are tested at once; only when one of them hits are
       // the lanes' masks gathered into bits.
       for (; i + 16 <= len; i += 16) {
+        if (stream) fetch_ahead(p + i, 16);
         __m128d lanes[8];
         for (int j = 0; j < 8; ++j) lanes[j] = lanes_at(p + i + 2 * j, hit);
         const __m128d any = _mm_or_pd(_mm_or_pd(_mm_or_pd(lanes[0], lanes[1]), _mm_or_pd(lanes[2], lanes[3])),
@@ -109,8 +144,12 @@ inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emi
       }
     }
 #endif
-    for (; i < len; ++i)
-      if (hit(p[i])) emit(start + i + 1);
+    while (i < len) {
+      const R_xlen_t end = len - i < run_length ? len : i + run_length;
+      if (stream) fetch_ahead(p + i, end - i);
+      for (; i < end; ++i)
+        if (hit(p[i])) emit(start + i + 1);
+    }
     return true;
   });
 }
