@@ -19,29 +19,6 @@ namespace kelvo {
 // CI runs the test suite against such a build.
 constexpr R_xlen_t run_length = 256;
 
-// A vector larger than the caches streams in from memory, and there, on the
-// Xeon this was measured on, the hardware's own prefetcher held a scan to
-// about 5 GB/s: the scans that only read (first_index(), for_each_hit())
-// also fetch each run of such a vector 8 KB before they read it. Paired at
-// 1e7 doubles: is_integerish() 0.73-0.74 of the time, which_na() 0.59; at
-// 1e6, 0.78-0.80. Within 4 MB the vector is mostly in cache, and the
-// fetches only cost, so they are made beyond that alone. A scan that writes
-// a result per element (map_to_logical()) gained nothing from them
-// (is_wholenumber() 1.01) and is_even() lost (1.13).
-constexpr std::uint64_t stream_ahead = 8192, streamed_beyond = std::uint64_t(1) << 22;
-
-template <class T> inline bool streamed(R_xlen_t n) {
-  return static_cast<std::uint64_t>(n) * sizeof(T) > streamed_beyond;
-}
-
-// Fetches the cache lines `stream_ahead` bytes past the `count` elements at q
-// (which may lie past the end of the vector: a fetch never faults).
-template <class T> inline void fetch_ahead(const T* q, R_xlen_t count) {
-  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(q) + stream_ahead;
-  for (std::uintptr_t b = 0; b < static_cast<std::uintptr_t>(count) * sizeof(T); b += 64)
-    prefetch(reinterpret_cast<const void*>(from + b));
-}
-
 // Whether any of the run_length elements at q is a hit.
 template <class T, class Pred>
 inline bool run_hits(const T* q, const Pred& hit) {
