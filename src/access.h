@@ -157,11 +157,11 @@ inline void prefetch(const void* addr) {
 // Xeon this was measured on, the hardware's own prefetcher held a scan to
 // about 5 GB/s: the scans that only read (first_index() and for_each_hit()
 // in scans.h) also fetch each run of such a vector 8 KB before they read
-// it. Paired at 1e7 doubles: is_integerish() 0.73-0.74 of the time,
-// which_na() 0.59; at 1e6, 0.78-0.80. Within 4 MB the vector is mostly in
-// cache, and the fetches only cost, so they are made beyond that alone. A
-// scan that writes a result per element (map_to_logical()) gained nothing
-// from them (is_wholenumber() 1.01), and is_even() lost (1.13).
+// it. Paired at 1e7 doubles: is_integerish() 0.74-0.75 of the time,
+// which_na() 0.59-0.63; at 1e6, 0.78-0.80. Within 4 MB the vector is
+// mostly in cache, and the fetches only cost, so they are made beyond that
+// alone. A scan that writes a result per element (map_to_logical()) gained
+// nothing from them (is_wholenumber() 1.01), and is_even() lost (1.13).
 constexpr std::uint64_t stream_ahead = 8192, streamed_beyond = std::uint64_t(1) << 22;
 
 template <class T> inline bool streamed(R_xlen_t n) {
