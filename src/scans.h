@@ -38,40 +38,11 @@ inline bool run_hits(const T* q, const Pred& hit) {
   return any != 0;
 }
 
-// 0-based index of the first element for which hit(element) holds, or n.
-// Each run is tested whole, with no branch out of the loop, and only a run
-// that holds a hit is searched element by element. Strings are pointers to
-// string objects scattered over the heap: when the test reads them, they are
-// fetched a little ahead, so that the cache misses overlap.
-template <int RTYPE, bool Prefetch = false, class Pred>
-inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
-  using T = elt_t<RTYPE>;
-  constexpr R_xlen_t ahead = 16;
-  const bool stream = streamed<T>(n);
-  R_xlen_t found = n;
-  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
-    R_xlen_t b = 0;
-    if constexpr (Prefetch) {
-      for (; b < len && !hit(p[b]); ++b)
-        if (b + ahead < len) prefetch(p[b + ahead]);
-    } else {
-      while (b + run_length <= len) {
-        if (stream) fetch_ahead(p + b, run_length);
-        if (run_hits(p + b, hit)) break;
-        b += run_length;
-      }
-      while (b < len && !hit(p[b])) ++b;
-    }
-    if (b == len) return true;
-    found = start + b;  // the first hit
-    return false;
-  });
-  return found;
-}
-
-// As first_index(), for a test `exact` that only holds where a cheaper test
-// `rough` holds too: a run is tested with `rough` first, and only a run with
-// a rough hit is tested with `exact`.
+// 0-based index of the first element for which exact(element) holds, or n,
+// for a test `exact` that only holds where a cheaper test `rough` holds too.
+// Each run is tested whole with `rough`, with no branch out of the loop; only
+// a run with a rough hit is tested with `exact`, and only a run that holds
+// an exact hit is searched element by element.
 template <int RTYPE, class Rough, class Exact>
 inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
   using T = elt_t<RTYPE>;
@@ -90,6 +61,31 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Rough rough, Exact exact) {
     return false;
   });
   return found;
+}
+
+// The same for one test, which is then its own rough test (the run that
+// holds the first hit is tested twice). Strings are pointers to string
+// objects scattered over the heap: when the test reads them (Prefetch), they
+// are taken one at a time and fetched a little ahead, so that the cache
+// misses overlap.
+template <int RTYPE, bool Prefetch = false, class Pred>
+inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
+  if constexpr (!Prefetch) {
+    return first_index<RTYPE>(x, n, hit, hit);
+  } else {
+    using T = elt_t<RTYPE>;
+    constexpr R_xlen_t ahead = 16;
+    R_xlen_t found = n;
+    for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+      R_xlen_t b = 0;
+      for (; b < len && !hit(p[b]); ++b)
+        if (b + ahead < len) prefetch(p[b + ahead]);
+      if (b == len) return true;
+      found = start + b;  // the first hit
+      return false;
+    });
+    return found;
+  }
 }
 
 // Calls emit(position), 1-based and in order, for every element from index
