@@ -1,145 +1,80 @@
-# Argument checks shared by the exported functions. Each message names the
-# argument as the user wrote it, in one style: "'<argument>' must be <what>."
-# The compiled routines check again, with their own messages; these run
-# first, so that a user meets the argument names of the R function.
+# Refusals. Each says, in the user's call to the exported function (as base
+# R's stop() from that function shows it, and as dplyr and rlang report it),
+# which argument is wrong, what it must be, what was given and what to do.
+# Every helper here takes `call`, the exported function's call: by default
+# the call of the function that called the helper, evaluated only when the
+# error is raised.
 
-stop_arg <- function(arg, what) {
-  stop(sprintf("'%s' must be %s.", arg, what), call. = FALSE)
+abort <- function(message, call) stop(simpleError(message, call))
+
+# What a value is, for a message: "a character vector", "a factor", "NULL".
+given <- function(x) {
+  if (is.null(x)) return("NULL")
+  if (is.data.frame(x)) return("a data frame")
+  if (is.factor(x)) return("a factor")
+  if (is.object(x)) return(sprintf("an object of class '%s'", class(x)[1L]))
+  switch(typeof(x),
+         logical = "a logical vector", integer = "an integer vector", double = "a double vector",
+         complex = "a complex vector", character = "a character vector", raw = "a raw vector",
+         list = "a list", pairlist = "a pairlist", expression = "an expression vector",
+         closure = , builtin = , special = "a function", environment = "an environment",
+         sprintf("an object of type '%s'", typeof(x)))
 }
 
-check_flag <- function(value, arg) {
-  if (!is.logical(value) || length(value) != 1L || is.na(value)) stop_arg(arg, "TRUE or FALSE")
+# A value given for a scalar argument: itself when it is one plain value
+# (NA, -1, "yes"), else what it is and its length.
+given_value <- function(x) {
+  if (is.atomic(x) && !is.object(x) && length(x) == 1L) return(if (is.character(x)) deparse(x) else format(x))
+  if (is.atomic(x) && !is.object(x)) return(sprintf("%s of length %d", given(x), length(x)))
+  given(x)
 }
 
-# A single number; an integer (or a whole-number double) is taken as a double.
-check_tolerance <- function(tol) {
-  if (!(is.double(tol) || is.integer(tol)) || is.object(tol) || length(tol) != 1L) {
-    stop_arg("tol", "a single number")
+# `x` of a kind the function `fun` cannot take. A data frame is told to
+# pass one column; everything else hears what it must be, what it is, and
+# the conversion that would make it so.
+refuse_x <- function(x, must, fun, call = sys.call(-1), what_to_do = advice(x, must)) {
+  if (is.data.frame(x)) abort(sprintf("'x' is a data frame: use %s(x$column) for one of its columns.", fun), call)
+  abort(sprintf("'x' must be %s, not %s%s.", must, given(x), what_to_do), call)
+}
+
+# What would turn x into what a function takes.
+advice <- function(x, must) {
+  numbers <- startsWith(must, "a logical")
+  if (is.factor(x)) {
+    if (numbers) return(": use as.integer(x) for its codes, or as.numeric(as.character(x)) for the numbers its levels spell")
+    return(": use as.character(x) for its labels")
   }
-  as.double(tol)
+  if (is.null(x)) return(if (numbers) ": give a vector; an empty one is numeric(0)" else ": give a vector; an empty one is character(0)")
+  if (is.function(x) || is.environment(x) || isS4(x)) return(": give a vector")
+  if (is.list(x)) return(": give one element, or unlist(x)")
+  if (numbers && is.character(x)) return(": convert it with as.numeric() first")
+  if (numbers && is.complex(x)) return(": test Re(x) and Im(x)")
+  if (numbers && is.raw(x)) return(": use as.integer(x) for the byte values")
+  if (!numbers) return(": convert it with as.character() first")
+  ""
 }
 
-check_character <- function(x, arg = "x") {
-  if (!is.character(x)) stop_arg(arg, "a character vector")
+# TRUE or FALSE, given for `arg`.
+refuse_flag <- function(value, arg, call = sys.call(-1)) {
+  abort(sprintf("'%s' must be TRUE or FALSE, not %s.", arg, given_value(value)), call)
 }
 
-check_string <- function(x, arg) {
-  if (!is.character(x) || length(x) != 1L) stop_arg(arg, "a single string")
-  if (is.na(x)) stop_arg(arg, "a string, not NA")
-}
-
-# Logical, integer or double, not a factor (what the parity test reads).
-check_numeric <- function(x) {
-  if (!(is.logical(x) || is.integer(x) || is.double(x)) || is.factor(x)) {
-    stop_arg("x", "a logical or numeric vector")
+# A tolerance: one number, zero or more, not NA. An integer (or a
+# whole-number double) is taken as a double.
+tolerance <- function(tol, call = sys.call(-1)) {
+  if ((is.double(tol) || is.integer(tol)) && !is.object(tol) && length(tol) == 1L && !is.na(tol) && tol >= 0) {
+    return(as.double(tol))
   }
+  abort(sprintf(paste0("'tol' must be a single number, zero or more, not %s: it is the largest distance ",
+                       "to a whole number that still counts as whole (the default is 1.5e-8)."),
+                given_value(tol)), call)
 }
 
-# As above, or complex.
-check_number <- function(x) {
-  if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x)) || is.factor(x)) {
-    stop_arg("x", "a logical, numeric or complex vector")
+# The prefix or suffix of a trim: one string, not NA.
+refuse_affix <- function(affix, arg, call = sys.call(-1)) {
+  if (is.character(affix) && length(affix) == 1L) {
+    abort(sprintf("'%s' must be a string, not NA: give the text to remove.", arg), call)
   }
-}
-
-# integer64 (package bit64): 64-bit integers in a double vector. The compiled
-# code recognises the class and takes them natively, by their 64 bits.
-is_integer64 <- function(x) is.double(x) && inherits(x, "integer64")
-
-# How a function takes an object with a class, by what the class says about
-# its elements; `generics` are the generics whose methods would change the
-# answer (is.na() for which_na(), duplicated() for the repeated values, ...).
-# Plain vectors never come here: the wrappers test is.object() first, as a
-# closure call is most of what a short call costs.
-#
-#   "data frame"  a data frame (a tibble, a data.table): its rows, or refused
-#   "list"        another list with a class (a POSIXlt time, say)
-#   "method"      an atomic vector whose class has its own method for one of
-#                 `generics`: that method's answer, through R
-#   "refused"     not a vector (an environment, a function, an S4 object)
-#   "storage"     anything else: read by the compiled code as it is stored.
-#                 Base R's factor, Date, POSIXct, difftime, ts and table keep
-#                 the meaning of their storage; integer64 is read by its 64
-#                 bits; "matrix" and "array" in a class attribute name a
-#                 shape, not a meaning, so a classed matrix (an mts, an xts)
-#                 is taken element by element, as the same plain matrix is.
-taken_as <- function(x, generics) {
-  if (is.list(x)) return(if (is.data.frame(x)) "data frame" else "list")
-  if (!is.atomic(x)) return("refused")
-  if (!is_integer64(x) && has_method(meaning_classes(x), generics)) return("method")
-  "storage"
-}
-
-# The classes of x that may say what its elements mean: all but the shapes.
-meaning_classes <- function(x) {
-  classes <- class(x)
-  classes[classes != "matrix" & classes != "array"]
-}
-
-# Whether one of `classes` has a method for one of `generics`. Methods are
-# looked up where R's dispatch finds them: registered in the S3 table of
-# base, whose generics these are, or visible from this package.
-# (getS3method() says the same at ten times the cost.)
-has_method <- function(classes, generics) {
-  if (!length(classes)) return(FALSE)  # paste0() would make one name of nothing
-  registered <- .BaseNamespaceEnv[[".__S3MethodsTable__."]]
-  for (method in paste0(rep(generics, each = length(classes)), ".", classes)) {
-    if (exists(method, envir = registered, inherits = FALSE) ||
-        exists(method, envir = topenv(), mode = "function")) return(TRUE)
-  }
-  FALSE
-}
-
-# The attributes of an array that base R's element-wise idioms keep
-# (`m %% 2 == 0`, `sub()`): out gets the dim and dimnames of x.
-keep_shape <- function(x, out) {
-  d <- dim(x)
-  if (!is.null(d) && length(out) == length(x)) {
-    dim(out) <- d
-    dimnames(out) <- dimnames(x)
-  }
-  out
-}
-
-# A class's own answer for "which elements are missing" or "which are not
-# finite": through is.finite() when the class has a method for it, and an
-# error saying what to call when it has only its own is.na().
-nonfinite_by_method <- function(x) {
-  if (taken_as(x, "is.finite") != "method") {
-    stop(sprintf(paste0("'x' has class '%s', whose is.na() method decides what is missing: ",
-                        "use which_na(x) or is.na(x) for its missing values."), class(x)[1]),
-         call. = FALSE)
-  }
-  flags <- as.vector(!is.finite(x))
-  if (is.null(dim(x))) names(flags) <- names(x)
-  keep_shape(x, flags)
-}
-
-# Flags of every occurrence of a repeated value by the class's duplicated()
-# method, named after x. Every method answers duplicated(x); not every one
-# heeds fromLast (vctrs' classes, integer64's own), so the flags from the
-# last element are the forward flags of x reversed.
-repeated_by_method <- function(x) {
-  n <- length(x)
-  flags <- as.vector(duplicated(x))
-  if (n) flags <- flags | as.vector(duplicated(reversed(x)))[n:1]
-  if (n) names(flags) <- names(x)
-  flags
-}
-
-# x from its last element to its first, of the class of x: a class without
-# a `[` method of its own loses its class to R's default `[`, and gets it
-# back by assignment into x.
-reversed <- function(x) {
-  y <- x[length(x):1]
-  if (identical(oldClass(y), oldClass(x))) return(y)
-  x[] <- y
-  x
-}
-
-# Positions of the TRUE flags, named after the names of x there.
-positions_of <- function(flags, x) {
-  w <- which(as.vector(flags))
-  if (length(w) && !is.null(names(x))) names(w) <- names(x)[w]
-  w
+  abort(sprintf("'%s' must be a single string, not %s: give the text to remove, as in \"%s\".",
+                arg, given_value(affix), if (arg == "prefix") "pre_" else ".csv"), call)
 }

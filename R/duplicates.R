@@ -2,8 +2,13 @@
 #'
 #' Unlike [duplicated()], which flags only the second and later
 #' occurrences, these take every occurrence of a repeated value, the first
-#' included: `is_repeated(x)` is `duplicated(x) | duplicated(x, fromLast =
-#' TRUE)`, computed in one pass.
+#' included. For a vector (a factor, a date, a list) `is_repeated(x)` is
+#' `duplicated(x) | duplicated(x, fromLast = TRUE)`, computed in one pass;
+#' for a data frame it is the same over rows, as [duplicated()] takes them.
+#' A matrix, and any object with a `dim` (a table, an `mts`, an `xts`), is
+#' taken element by element: `is_repeated(m)` is `duplicated(as.vector(m))
+#' | duplicated(as.vector(m), fromLast = TRUE)`, where [duplicated()] of
+#' the matrix itself would compare rows.
 #'
 #' Equality is R's own, as in [duplicated()]: `NA` matches `NA`, `NaN`
 #' matches `NaN` but not `NA`, `0` matches `-0`, strings match by their text
@@ -12,16 +17,19 @@
 #' `is_repeated()` gives one flag per element, `which_repeated()` the
 #' positions of the flagged elements, `repeats()` the elements themselves,
 #' as `x[is_repeated(x)]` gives them: a factor stays a factor, dates stay
-#' dates. The flags and positions keep the names of `x` and no other
-#' attribute; a matrix is taken element by element.
+#' dates, and an object of one dimension or one column (a 1-d table or
+#' array, a one-column `xts`, `zoo` or `mts`) is subset by its class's
+#' `[`, which keeps its class and index. The flags and positions keep the
+#' names of `x` and no other attribute.
 #'
 #' An `integer64` vector (package bit64) is compared by its 64-bit
 #' integers, and `repeats()` keeps its class. A vector whose class has its
 #' own [duplicated()] method (a `vctrs_vctr` class, a `haven_labelled`
 #' vector) gets that method's answer, through R. `"matrix"` or `"array"` in
-#' a class names a shape, not a meaning: a `ts` of several series, a table
-#' or an `xts` is taken element by element, as the same plain matrix is,
-#' and `repeats()` gives its elements as a plain vector.
+#' a class names a shape, not a meaning: a `ts` of several series, a
+#' two-way table or an `xts` of several columns is taken element by
+#' element, as the same plain matrix is, and `repeats()` gives its elements
+#' as a plain vector.
 #'
 #' A data frame is taken row by row, as [duplicated()] takes it: the flags
 #' are those of repeated rows, and `repeats()` gives those rows. So is a
@@ -38,7 +46,7 @@
 #'   2147483647). `repeats()`: the repeated elements (or rows), of the class
 #'   of `x`. Empty results have no names.
 #' @family repeated values
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
@@ -51,14 +59,14 @@
 is_repeated <- function(x) {
   if (!is.object(x)) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
-    refuse_not_vector()
+    refuse_not_vector(x, "is_repeated")
   }
   switch(taken_as(x, "duplicated"),
          "data frame" = repeated_rows(x),
          list = unname(repeated_by_method(x)),
          method = repeated_by_method(x),
          storage = .Call(C_repeated, x),
-         refuse_not_vector())
+         refuse_not_vector(x, "is_repeated"))
 }
 
 #' @rdname is_repeated
@@ -66,22 +74,23 @@ is_repeated <- function(x) {
 which_repeated <- function(x) {
   if (!is.object(x)) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
-    refuse_not_vector()
+    refuse_not_vector(x, "which_repeated")
   }
   switch(taken_as(x, "duplicated"),
          "data frame" = which(repeated_rows(x)),
          list = which(unname(repeated_by_method(x))),
          method = positions_of(repeated_by_method(x), x),
          storage = .Call(C_repeated_indices, x),
-         refuse_not_vector())
+         refuse_not_vector(x, "which_repeated"))
 }
 
 #' @rdname is_repeated
 #' @export
 repeats <- function(x) {
   if (!is.object(x)) {
-    if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeats, x))
-    refuse_not_vector()
+    if (is.atomic(x) && length(dim(x)) != 1L || is_plain_list(x)) return(.Call(C_repeats, x))
+    if (is.atomic(x)) return(x[.Call(C_repeated, x)])  # a 1-d array stays one, as `[` keeps it
+    refuse_not_vector(x, "repeats")
   }
   switch(taken_as(x, "duplicated"),
          "data frame" = rows_at(x, repeated_rows(x)),
@@ -92,24 +101,26 @@ repeats <- function(x) {
              out <- .Call(C_repeats, x)
              oldClass(out) <- oldClass(x)
              out
-           } else if (!is.null(dim(x))) {
-             # A classed matrix or array (a ts of several series, a table,
-             # an xts) gives its elements, as a plain matrix does: its class's
-             # `[` may take element flags for rows.
+           } else if (!is.null(dim(x)) && !one_column(x)) {
+             # A classed matrix or array of several columns (a ts of
+             # several series, a table, an xts) gives its elements, as a
+             # plain matrix does: its class's `[` would take element flags
+             # for rows.
              .Call(C_repeats, x)
            } else {
              elements_at(x, .Call(C_repeated, x))
            }
          },
-         refuse_not_vector())
+         refuse_not_vector(x, "repeats"))
 }
 
 # NULL or a list, not a pairlist: with atomic vectors, what R's
 # duplicated() takes (expression vectors are neither).
 is_plain_list <- function(x) is.null(x) || (is.list(x) && !is.pairlist(x))
 
-refuse_not_vector <- function() {
-  stop_arg("x", "an atomic vector, a list or a data frame")
+refuse_not_vector <- function(x, fun, call = sys.call(-1)) {
+  refuse_x(x, "an atomic vector, a list or a data frame", fun, call,
+           if (is.pairlist(x)) ": use as.list(x) first" else ": give a vector")
 }
 
 # The elements of x at the TRUE flags, by the class's own `[`; no names
@@ -118,6 +129,28 @@ elements_at <- function(x, flags) {
   out <- x[unname(flags)]
   if (!length(out)) names(out) <- NULL
   out
+}
+
+# Flags of every occurrence of a repeated value by the class's duplicated()
+# method, named after x. Every method answers duplicated(x); not every one
+# heeds fromLast (vctrs' classes, integer64's own), so the flags from the
+# last element are the forward flags of x reversed.
+repeated_by_method <- function(x) {
+  n <- length(x)
+  flags <- as.vector(duplicated(x))
+  if (n) flags <- flags | as.vector(duplicated(reversed(x)))[n:1]
+  if (n) names(flags) <- names(x)
+  flags
+}
+
+# x from its last element to its first, of the class of x: a class without
+# a `[` method of its own loses its class to R's default `[`, and gets it
+# back by assignment into x.
+reversed <- function(x) {
+  y <- x[length(x):1]
+  if (identical(oldClass(y), oldClass(x))) return(y)
+  x[] <- y
+  x
 }
 
 # The rows of a data frame at the TRUE flags. A data.table is subset by its

@@ -22,7 +22,7 @@
 #'   integer vector, or a double vector when a position passes 2147483647;
 #'   `integer(0)` when `x` has no non-missing element.
 #' @family extremes
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' which_max_all(c(a = 3, b = 1, c = 3))
@@ -57,7 +57,7 @@ which_min_all <- function(x) {
 #'   2147483647), named after the name of `x` there; `integer(0)` when `x`
 #'   has no non-missing element.
 #' @family extremes
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' which_max_last(c(a = 3, b = 1, c = 3))
@@ -79,16 +79,13 @@ which_min_last <- function(x) {
 # time, a list of single numbers) is searched as as.double() gives it,
 # named as it is; other atomic vectors go as they are, and the compiled code
 # coerces what is not logical, integer or double.
-searched <- function(x, fun) {
+searched <- function(x, fun, call = sys.call(-1)) {
   if (is.null(x) || is.atomic(x)) return(x)
-  if (is.data.frame(x)) {
-    stop(sprintf("'x' is a data frame: use %s(x$column) for the positions in one column.", fun),
-         call. = FALSE)
-  }
-  if (!is.list(x)) stop_arg("x", "a vector")
+  if (is.data.frame(x)) abort(sprintf("'x' is a data frame: use %s(x$column) for the positions in one column.", fun), call)
+  if (!is.list(x)) refuse_x(x, "a vector", fun, call, ": give a vector")
   v <- tryCatch(as.double(x), error = function(e) {
-    stop(sprintf("'x' is a list whose elements are not all single numbers: use %s() on one element, or on unlist(x).",
-                 fun), call. = FALSE)
+    abort(sprintf("'x' is a list whose elements are not all single numbers: use %s() on one element, or on unlist(x).",
+                  fun), call)
   })
   names(v) <- names(x)
   v

@@ -14,13 +14,13 @@
 #'
 #' A factor's missing elements are its `NA` codes, as `which(is.na(f))`
 #' finds them. An `integer64` vector (package bit64) holds 64-bit integers,
-#' of which only `NA` is missing; a vector whose class has its own `is.na()`
-#' method gets that method's answer, through R.
-#'
-#' A `POSIXlt` time is searched as the `POSIXct` time it stands for. A data
-#' frame or another list with a class is refused: `which(is.na(df))` gives
-#' the positions of its missing cells, `which_na(df$col)` those of one
-#' column. `NULL` has no elements, so nothing is missing in it.
+#' of which only `NA` is missing. A vector or list whose class has its own
+#' `is.na()` method (a `POSIXlt` time, a vctrs record, an `sfc` where sf
+#' defines one) gets that method's answer, through R; another list with a
+#' class is searched as a plain list, as `is.na()`'s default method takes
+#' it. A data frame is refused: `which(is.na(df))` gives the positions of
+#' its missing cells, `which_na(df$col)` those of one column. `NULL` has no
+#' elements, so nothing is missing in it.
 #'
 #' @param x A logical, integer, double, complex or character vector, a
 #'   factor, a list or a pairlist. Raw and expression vectors are refused.
@@ -29,7 +29,7 @@
 #'   missing. Positions above 2147483647 (in long vectors) make it a double
 #'   vector.
 #' @family missing values
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' which_na(c(a = 1, b = NA, c = NaN, d = Inf))
@@ -40,43 +40,40 @@
 #'   which_na(bit64::as.integer64(c("-1", NA)))   # -1 is no NaN here
 #' }
 which_na <- function(x) {
+  if (!is.object(x) && (is.double(x) || is.integer(x) || is.logical(x) || is.character(x) || is.complex(x))) {
+    return(.Call(C_which_na, x))
+  }
   if (is.null(x)) return(integer())
   if (is.object(x)) {
     switch(taken_as(x, "is.na"),
-           "data frame" = stop("'x' is a data frame: use which(is.na(x)) for the positions of its ",
-                               "missing cells, or which_na(x$column) for one column.", call. = FALSE),
-           list = return(which_na_classed_list(x)),
+           "data frame" = abort(paste0("'x' is a data frame: use which(is.na(x)) for the positions of its ",
+                                       "missing cells, or which_na(x$column) for one column."), sys.call()),
+           list = return(which_na_list(unclass(x))),
            method = return(positions_of(is.na(x), x)),
+           refused = refuse_x(x, "a vector", "which_na", what_to_do = ": give a vector"),
            storage = if (is.factor(x)) return(.Call(C_which_na_factor, x)))
   }
-  if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x) ||
-        is.list(x))) {
-    stop_arg("x", "a logical, numeric, complex or character vector, a factor or a list")
-  }
   if (is.list(x)) return(which_na_list(x))
+  if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x))) {
+    refuse_x(x, "a logical, numeric, complex or character vector, a factor or a list", "which_na",
+             what_to_do = if (is.raw(x)) ": raw bytes are never missing" else ": give a vector")
+  }
   .Call(C_which_na, x)
-}
-
-# A POSIXlt time is searched as the POSIXct time it stands for (as.POSIXct()
-# keeps the names, and the positions take them from there).
-which_na_classed_list <- function(x) {
-  if (inherits(x, "POSIXlt")) return(.Call(C_which_na, unclass(as.POSIXct(x))))
-  stop(sprintf("'x' is a list of class '%s': use which(is.na(x)), or which_na(unclass(x)) for its elements.",
-               class(x)[1]), call. = FALSE)
 }
 
 # A plain list: an element that is a vector of length one of a type with no
 # missing value of its own (a list, a raw byte) stops the compiled scan;
 # the message then says which element, and what to call instead. Any other
 # error (an interrupt's, say) goes on as it is.
-which_na_list <- function(x) {
+which_na_list <- function(x, call = sys.call(-1)) {
   withCallingHandlers(.Call(C_which_na, x), error = function(e) {
+    if (!identical(conditionMessage(e), "Unsupported type in list/vector for which_na.")) return()
     bad <- Position(function(e) typeof(e) %in% c("raw", "list", "expression") && length(unclass(e)) == 1L,
                     x, nomatch = 0L)
     if (bad) {
-      stop(sprintf(paste0("element %d of 'x' is a %s of length one, which has no missing value of ",
+      abort(sprintf(paste0("element %d of 'x' is a %s of length one, which has no missing value of ",
                           "its own: use which(is.na(x)) to test each element with is.na()."),
-                   bad, if (is.raw(x[[bad]])) "raw vector" else typeof(x[[bad]])), call. = FALSE)
+                   bad, if (is.raw(x[[bad]])) "raw vector" else typeof(x[[bad]])), call)
     }
   })
 }
@@ -104,21 +101,18 @@ which_na_list <- function(x) {
 #' @return A length-one integer vector (a double beyond position
 #'   2147483647); `0L` when every element is finite.
 #' @family missing values
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' first_nonfinite(c(1, 2, Inf, NA))
 #' first_nonfinite(c(1, 2, 3))
 #' if (first_nonfinite(c(1, NaN))) "not all finite"
 first_nonfinite <- function(x) {
-  # An integer64 passes the fewest tests on its way: a short scan costs
-  # little more than the R calls before it.
   if (!is.object(x)) {
     if (is.null(x)) return(0L)
-    if (!is.atomic(x)) stop_arg("x", "an atomic vector")
-  } else if (!inherits(x, "integer64")) {
-    if (!is.atomic(x)) stop_arg("x", "an atomic vector")
-    if (taken_as(x, c("is.na", "is.finite")) == "method") return(match(TRUE, nonfinite_by_method(x), 0L))
+    if (!is.atomic(x)) refuse_x(x, "an atomic vector", "first_nonfinite")
+  } else if (!is_integer64(x) && by_method(x, "first_nonfinite")) {
+    return(match(TRUE, nonfinite_by_method(x), 0L))
   }
   .Call(C_anyNF, x)
 }
@@ -138,16 +132,40 @@ first_nonfinite <- function(x) {
 #' @return A logical vector without `NA`, with the dim and dimnames of an
 #'   array `x`, or the names of any other `x`; `logical(0)` for `NULL`.
 #' @family missing values
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_nonfinite(c(a = 1, b = Inf, c = NA, d = NaN))
 #' is_nonfinite(matrix(c(1, NA, 3, -Inf), 2))
 #' is_nonfinite(c("1", "a"))     # strings are never finite numbers
 is_nonfinite <- function(x) {
-  if (!is.atomic(x) && !is.null(x)) stop_arg("x", "an atomic vector")
-  if (is.object(x) && !inherits(x, "integer64") && taken_as(x, c("is.na", "is.finite")) == "method") {
+  if (!is.object(x)) {
+    if (!is.atomic(x) && !is.null(x)) refuse_x(x, "an atomic vector", "is_nonfinite")
+  } else if (!is_integer64(x) && by_method(x, "is_nonfinite")) {
     return(nonfinite_by_method(x))
   }
   .Call(C_is_nonfinite, x)
+}
+
+# Whether the non-finite scans take x, an object, through its class's own
+# methods (TRUE) or from its storage (FALSE); data frames, lists and what
+# is not a vector are refused.
+by_method <- function(x, fun, call = sys.call(-1)) {
+  switch(taken_as(x, c("is.na", "is.finite")),
+         method = TRUE,
+         storage = FALSE,
+         refuse_x(x, "an atomic vector", fun, call))
+}
+
+# A class's own answer for "which elements are not finite": through
+# is.finite() when the class has a method for it, and an error saying what
+# to call when it has only its own is.na().
+nonfinite_by_method <- function(x, call = sys.call(-1)) {
+  if (!has_method(meaning_classes(x), "is.finite")) {
+    abort(sprintf(paste0("'x' has class '%s', whose is.na() method decides what is missing: ",
+                         "use which_na(x) or is.na(x) for its missing values."), class(x)[1L]), call)
+  }
+  flags <- as.vector(!is.finite(x))
+  if (is.null(dim(x))) names(flags) <- names(x)
+  keep_shape(x, flags)
 }

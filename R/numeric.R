@@ -15,15 +15,17 @@
 #' @return A logical vector with the names of `x`, and the dim and dimnames
 #'   of a matrix or array, as `x %% 2 == 0` keeps them.
 #' @family numeric properties
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_even(c(4, -4, 3, 2.5, NaN, Inf))
 #' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
 #' is_odd(c(TRUE, NA))           # a logical NA is never odd
 is_even <- function(x, keep_na = TRUE) {
-  if (!missing(keep_na)) check_flag(keep_na, "keep_na")
-  if (!is.double(x)) check_numeric(x)  # doubles pass at the cost of one primitive
+  if (!missing(keep_na) && !(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
+    refuse_flag(keep_na, "keep_na")
+  }
+  if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_even")
   out <- .Call(C_is_even_odd, x, FALSE, keep_na)
   if (is.null(dim(x))) out else keep_shape(x, out)
 }
@@ -31,8 +33,10 @@ is_even <- function(x, keep_na = TRUE) {
 #' @rdname is_even
 #' @export
 is_odd <- function(x, keep_na = TRUE) {
-  if (!missing(keep_na)) check_flag(keep_na, "keep_na")
-  if (!is.double(x)) check_numeric(x)
+  if (!missing(keep_na) && !(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
+    refuse_flag(keep_na, "keep_na")
+  }
+  if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_odd")
   out <- .Call(C_is_even_odd, x, TRUE, keep_na)
   if (is.null(dim(x))) out else keep_shape(x, out)
 }
@@ -47,7 +51,7 @@ is_odd <- function(x, keep_na = TRUE) {
 #' @param x A logical, integer, double or complex vector (not a factor).
 #' @return `TRUE` or `FALSE`, never `NA`.
 #' @family numeric properties
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_integerish(c(1, 2, NA, Inf))
@@ -55,7 +59,9 @@ is_odd <- function(x, keep_na = TRUE) {
 #' is_integerish(1e300)          # every double from 2^52 up is whole
 #' is_integerish(NaN)            # nothing finite to test
 is_integerish <- function(x) {
-  if (!is.double(x)) check_number(x)
+  if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x) || is.complex(x))) {
+    numbers_only(x, "is_integerish", complex = TRUE)
+  }
   .Call(C_is_integerish, x)
 }
 
@@ -68,18 +74,19 @@ is_integerish <- function(x) {
 #' giving `NA` for those. An `integer64` vector (package bit64) is whole,
 #' but for its `NA`.
 #'
-#' With `tol` at or below zero nothing is whole. A `NaN` tolerance makes
-#' every comparison false: `is_whole()` then rejects nothing and
-#' `is_wholenumber()` accepts no finite element.
+#' The comparison is strict, so with `tol = 0` nothing is whole, and
+#' `tol = Inf` takes every finite number. A tolerance that is `NA`, `NaN`
+#' or negative is refused: it is no distance.
 #'
 #' @param x A logical, integer, double or complex vector (not a factor).
-#' @param tol A single number, double or integer: the absolute tolerance.
-#'   The default is `sqrt(.Machine$double.eps)`, 2^-26, written out.
+#' @param tol A single number, zero or more, double or integer: the
+#'   absolute tolerance. The default is `sqrt(.Machine$double.eps)`, 2^-26,
+#'   written out.
 #' @return `is_whole()`: `TRUE` or `FALSE`. `is_wholenumber()`: a logical
 #'   vector with the names of `x`, and the dim and dimnames of a matrix or
 #'   array.
 #' @family numeric properties
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' is_whole(c(1, 2, 3 + 1e-10))
@@ -87,16 +94,31 @@ is_integerish <- function(x) {
 #' is_whole(c(1, 2.5), tol = 1L)
 #' is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
 is_whole <- function(x, tol = 1.490116119384765625e-08) {
-  if (!missing(tol)) tol <- check_tolerance(tol)
-  if (!is.double(x)) check_number(x)
+  if (!missing(tol)) tol <- tolerance(tol)
+  if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x) || is.complex(x))) {
+    numbers_only(x, "is_whole", complex = TRUE)
+  }
   .Call(C_is_whole, x, tol)
 }
 
 #' @rdname is_whole
 #' @export
 is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
-  if (!missing(tol)) tol <- check_tolerance(tol)
-  if (!is.double(x)) check_number(x)
+  if (!missing(tol)) tol <- tolerance(tol)
+  if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x) || is.complex(x))) {
+    numbers_only(x, "is_wholenumber", complex = TRUE)
+  }
   out <- .Call(C_is_wholenumber, x, tol)
   if (is.null(dim(x))) out else keep_shape(x, out)
+}
+
+# What the numeric tests take, once x has a class or is not logical, integer
+# or double (or complex, where `complex` allows it): any such vector but a
+# factor (a Date, a difftime, an integer64 are read from their storage);
+# anything else is refused.
+numbers_only <- function(x, fun, complex = FALSE, call = sys.call(-1)) {
+  if ((is.double(x) || is.integer(x) || is.logical(x) || (complex && is.complex(x))) && !is.factor(x)) {
+    return(invisible())
+  }
+  refuse_x(x, if (complex) "a logical, numeric or complex vector" else "a logical or numeric vector", fun, call)
 }

@@ -14,7 +14,7 @@
 #' @return A length-one integer vector (a double beyond position
 #'   2147483647); `0L` when there is no hit.
 #' @family strings
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' first_empty(c("a", "", ""))
@@ -22,15 +22,15 @@
 #' first_blank(c("", " "), empty = TRUE)
 #' first_blank(c(NA, "\u00a0"))   # neither NA nor a no-break space is blank
 first_empty <- function(x) {
-  if (!is.character(x)) check_character(x)
+  if (!is.character(x)) refuse_x(x, "a character vector", "first_empty")
   .Call(C_anyZchar, x)
 }
 
 #' @rdname first_empty
 #' @export
 first_blank <- function(x, empty = FALSE) {
-  if (!is.character(x)) check_character(x)
-  if (!missing(empty)) check_flag(empty, "empty")
+  if (!is.character(x)) refuse_x(x, "a character vector", "first_blank")
+  if (!missing(empty) && !(is.logical(empty) && length(empty) == 1L && !is.na(empty))) refuse_flag(empty, "empty")
   .Call(C_anyWS, x, empty)
 }
 
@@ -51,44 +51,32 @@ first_blank <- function(x, empty = FALSE) {
 #' @param prefix,suffix A single string, not `NA`.
 #' @return A character vector.
 #' @family strings
-#' @seealso [kelvo-rules] for the rules every function follows.
+#' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
 #' @examples
 #' rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
 #' rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
 rm_prefix <- function(x, prefix) {
-  if (missing(prefix)) stop("'prefix' is missing: give the string to remove from the start of each element.", call. = FALSE)
-  if (!is.character(x)) check_character(x)
-  check_string(prefix, "prefix")
-  out <- withCallingHandlers(.Call(C_rm_prefix, x, prefix), error = function(e) affix_error(x, prefix, "prefix"))
-  trimmed(x, out)
+  if (missing(prefix)) abort("'prefix' is missing: give the string to remove from the start of each element.", sys.call())
+  if (!is.character(x)) refuse_x(x, "a character vector", "rm_prefix")
+  if (!is.character(prefix) || length(prefix) != 1L || is.na(prefix)) refuse_affix(prefix, "prefix")
+  out <- .Call(C_rm_prefix, x, prefix)
+  if (is.null(attributes(x))) out else trimmed(x, out)
 }
 
 #' @rdname rm_prefix
 #' @export
 rm_suffix <- function(x, suffix) {
-  if (missing(suffix)) stop("'suffix' is missing: give the string to remove from the end of each element.", call. = FALSE)
-  if (!is.character(x)) check_character(x)
-  check_string(suffix, "suffix")
-  out <- withCallingHandlers(.Call(C_rm_suffix, x, suffix), error = function(e) affix_error(x, suffix, "suffix"))
-  trimmed(x, out)
-}
-
-# The trims compare text, which strings in the "bytes" encoding do not have:
-# R refuses to translate them, and the message says which argument holds
-# them. Any other error goes on as it is.
-affix_error <- function(x, affix, arg) {
-  for (a in list(list("x", x), list(arg, affix))) {
-    if (any(Encoding(a[[2]]) == "bytes")) {
-      stop(sprintf("'%s' holds strings in the \"bytes\" encoding, which have no text to compare: ", a[[1]]),
-           "declare their encoding with Encoding() or convert them with iconv() first.", call. = FALSE)
-    }
-  }
+  if (missing(suffix)) abort("'suffix' is missing: give the string to remove from the end of each element.", sys.call())
+  if (!is.character(x)) refuse_x(x, "a character vector", "rm_suffix")
+  if (!is.character(suffix) || length(suffix) != 1L || is.na(suffix)) refuse_affix(suffix, "suffix")
+  out <- .Call(C_rm_suffix, x, suffix)
+  if (is.null(attributes(x))) out else trimmed(x, out)
 }
 
 # The trimmed strings with the names of x, and the dim and dimnames of a
 # matrix, as sub() keeps them. x itself comes back when nothing could
-# change; identical() sees that first.
+# change (x empty, or the affix empty).
 trimmed <- function(x, out) {
   if (identical(out, x)) return(out)
   if (!is.null(names(x))) names(out) <- names(x)

@@ -119,9 +119,51 @@ extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_b
   return flags;
 }
 
+// The positions, or the elements, of the repeats of a vector R knows to be
+// sorted without NA, read from it twice (a count, then the answer) without
+// flags: nothing is held beyond the answer.
+template <int RTYPE>
+SEXP sorted_positions(SEXP x, R_xlen_t n) {
+  R_xlen_t k = 0, last = 0;
+  for_each_sorted_repeat<RTYPE>(x, n, [&](R_xlen_t i, elt_t<RTYPE>) { ++k; last = i + 1; });
+  SEXP result = fill_positions(x, k, last, [&](auto&& emit) {
+    for_each_sorted_repeat<RTYPE>(x, last, [&](R_xlen_t i, elt_t<RTYPE>) { emit(i + 1); });
+  });
+  UNPROTECT(1);
+  return result;
+}
+
+template <int RTYPE>
+SEXP sorted_elements(SEXP x, R_xlen_t n) {
+  R_xlen_t k = 0;
+  for_each_sorted_repeat<RTYPE>(x, n, [&](R_xlen_t, elt_t<RTYPE>) { ++k; });
+  SEXP result = PROTECT(Rf_allocVector(RTYPE, k));
+  SEXP names = Rf_getAttrib(x, R_NamesSymbol);
+  SEXP picked = R_NilValue;
+  if (k > 0 && names != R_NilValue) {
+    PROTECT(names);
+    picked = Rf_allocVector(STRSXP, k);
+    Rf_setAttrib(result, R_NamesSymbol, picked);
+    UNPROTECT(1);
+  }
+  elt_t<RTYPE>* out;
+  if constexpr (RTYPE == INTSXP) out = INTEGER(result);
+  else out = REAL(result);
+  R_xlen_t j = 0;
+  if (k > 0) for_each_sorted_repeat<RTYPE>(x, n, [&](R_xlen_t i, elt_t<RTYPE> v) {
+    if (picked != R_NilValue) SET_STRING_ELT(picked, j, STRING_ELT(names, i));
+    out[j++] = v;
+  });
+  UNPROTECT(1);
+  return result;
+}
+
 extern "C" SEXP C_repeated_indices(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(INTSXP, 0);
+  bool increasing;
+  if (sorted_without_na(x, &increasing))
+    return TYPEOF(x) == INTSXP ? sorted_positions<INTSXP>(x, n) : sorted_positions<REALSXP>(x, n);
   // The flags are counted first, so the positions go straight into a result
   // of the right size; nothing past the last flag is read.
   SEXP flags = repeated_flags(x, n);
@@ -140,6 +182,9 @@ extern "C" SEXP C_repeated_indices(SEXP x) {
 extern "C" SEXP C_repeats(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(TYPEOF(x), 0);
+  bool increasing;
+  if (sorted_without_na(x, &increasing))
+    return TYPEOF(x) == INTSXP ? sorted_elements<INTSXP>(x, n) : sorted_elements<REALSXP>(x, n);
   SEXP flags = repeated_flags(x, n);
   const int* f = LOGICAL_RO(flags);
   const R_xlen_t k = count_flags(f, n);

@@ -64,25 +64,12 @@ void byte_flags(SEXP x, R_xlen_t n, int* flags) {
   map_to_logical<RAWSXP>(x, n, flags, [&](Rbyte v) { return int(count[v] > 1); });
 }
 
-// In a vector that R knows to be sorted and free of NA and NaN (a compact
-// sequence, or what sort() returned), equal values stand next to each other:
-// an element is repeated when it equals a neighbour.
+// A sorted vector's flags, from its neighbours (for_each_sorted_repeat()).
 template <int RTYPE>
 void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
-  using T = elt_t<RTYPE>;
-  auto previous = key_of(T());
-  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
-    for (R_xlen_t i = 0; i < len; ++i) {
-      const auto k = key_of(p[i]);
-      flags[start + i] = start + i > 0 && k == previous;  // equals the one before
-      previous = k;
-    }
-    return true;
-  });
-  for (R_xlen_t i = 0; i + 1 < n; ++i) flags[i] |= flags[i + 1];  // or the one after
+  std::memset(flags, 0, n * sizeof(int));
+  for_each_sorted_repeat<RTYPE>(x, n, [=](R_xlen_t i, elt_t<RTYPE>) { flags[i] = 1; });
 }
-
-
 
 // Strings are hashed by address in the pass, which reads no string; the
 // answer stands only where the marks of the distinct strings say that

@@ -16,6 +16,41 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {
 // The flags of an integer vector: counted over a narrow range, else hashed.
 void integer_flags(SEXP x, R_xlen_t n, int* flags);
 
+// In a vector that R knows to be sorted and free of NA and NaN (a compact
+// sequence, or what sort() returned; see sorted_without_na()), equal values
+// stand next to each other: an element is repeated when it equals a
+// neighbour. Calls hit(i, value) for the 0-based index of each repeated
+// element, in order, deciding each one on reading the next, so that no
+// flags are kept: 1:n, which cannot repeat, costs a read and nothing more.
+template <int RTYPE, class Hit>
+void for_each_sorted_repeat(SEXP x, R_xlen_t n, Hit&& hit) {
+  using T = elt_t<RTYPE>;
+  auto previous = key_of(T());
+  T previous_value = T();
+  bool previous_repeats = false;  // the element before equals the one before it
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    // Most blocks of most sorted vectors hold no pair of equal neighbours;
+    // they are told by one branch-free look and passed over.
+    bool pair = previous_repeats || (start > 0 && key_of(p[0]) == previous);
+    for (R_xlen_t i = 0; i + 1 < len; ++i) pair |= key_of(p[i]) == key_of(p[i + 1]);
+    if (!pair) {
+      previous = key_of(p[len - 1]);
+      previous_value = p[len - 1];
+      return true;
+    }
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const auto k = key_of(p[i]);
+      const bool equal = start + i > 0 && k == previous;  // equals the one before
+      if (previous_repeats || equal) hit(start + i - 1, previous_value);
+      previous_repeats = equal;
+      previous = k;
+      previous_value = p[i];
+    }
+    return true;
+  });
+  if (previous_repeats) hit(n - 1, previous_value);
+}
+
 }  // namespace kelvo
 
 #endif  // KELVO_FLAGS_H

@@ -36,6 +36,15 @@ constexpr affix_kind suffix_kind{true, "Both 'x' and 'suffix' must be character 
                                  "Suffix must be a character vector of length 1.",
                                  "Suffix cannot be NA."};
 
+// Strings in the "bytes" encoding have no text to compare, and R refuses to
+// translate them; the refusal names the argument that holds them and what
+// to do, where R's own would name neither.
+void refuse_bytes(SEXP s, const char* arg) {
+  if (Rf_getCharCE(s) == CE_BYTES)
+    Rf_error("'%s' holds strings in the \"bytes\" encoding, which have no text to compare: "
+             "declare their encoding with Encoding() or convert them with iconv() first.", arg);
+}
+
 // Removes one leading (or trailing) copy of the affix from each element,
 // comparing the UTF-8 bytes of both. Unchanged elements are the very strings
 // of x; a trimmed one is a new string, marked as UTF-8 so that it keeps its
@@ -49,6 +58,7 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0 || LENGTH(a) == 0) return x;
 
+  refuse_bytes(a, kind.suffix ? "suffix" : "prefix");
   const char* a_bytes = Rf_translateCharUTF8(a);
   const int a_len = static_cast<int>(std::strlen(a_bytes));
   SEXP result = PROTECT(Rf_allocVector(STRSXP, n));
@@ -83,6 +93,7 @@ SEXP remove_affix(SEXP x, SEXP affix, const affix_kind& kind) {
       // Translations live on R's transient stack; release each one so a long
       // vector of non-UTF-8 strings does not pile them up. UTF-8 and ASCII
       // strings come back untranslated, with their stored length.
+      refuse_bytes(s, "x");
       const void* vmax = vmaxget();
       const char* bytes = Rf_translateCharUTF8(s);
       const int len = bytes == R_CHAR(s) ? LENGTH(s) : static_cast<int>(std::strlen(bytes));

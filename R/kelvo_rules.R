@@ -1,7 +1,7 @@
 #' Rules shared by every function
 #'
 #' kelvo's functions are small, but they follow the same few rules, stated
-#' here once. This page is installed with the package, so `?kelvo-rules`
+#' here once. This page is installed with the package, so `?kelvo_rules`
 #' works offline.
 #'
 #' @section NA and NaN:
@@ -99,8 +99,8 @@
 #' and answers some questions from what R knows about them: a compact
 #' sequence has no `NA`, and its extremes sit at its ends.
 #'
-#' @name kelvo-rules
-#' @aliases kelvo_rules
+#' @name kelvo_rules
+#' @aliases kelvo-rules
 #' @keywords documentation
 #' @examples
 #' x <- c(a = 1, b = NA, c = NaN, d = Inf)
