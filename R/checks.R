@@ -24,6 +24,7 @@ given <- function(x) {
 # A value given for a scalar argument: itself when it is one plain value
 # (NA, -1, "yes"), else what it is and its length.
 given_value <- function(x) {
+  if (is.null(x)) return("NULL")
   if (is.atomic(x) && !is.object(x) && length(x) == 1L) return(if (is.character(x)) deparse(x) else format(x))
   if (is.atomic(x) && !is.object(x)) return(sprintf("%s of length %d", given(x), length(x)))
   given(x)

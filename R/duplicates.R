@@ -61,7 +61,7 @@ is_repeated <- function(x) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
     refuse_not_vector(x, "is_repeated")
   }
-  switch(taken_as(x, "duplicated"),
+  switch(repeated_kind(x),
          "data frame" = repeated_rows(x),
          list = unname(repeated_by_method(x)),
          method = repeated_by_method(x),
@@ -76,7 +76,7 @@ which_repeated <- function(x) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
     refuse_not_vector(x, "which_repeated")
   }
-  switch(taken_as(x, "duplicated"),
+  switch(repeated_kind(x),
          "data frame" = which(repeated_rows(x)),
          list = which(unname(repeated_by_method(x))),
          method = positions_of(repeated_by_method(x), x),
@@ -92,7 +92,7 @@ repeats <- function(x) {
     if (is.atomic(x)) return(x[.Call(C_repeated, x)])  # a 1-d array stays one, as `[` keeps it
     refuse_not_vector(x, "repeats")
   }
-  switch(taken_as(x, "duplicated"),
+  switch(repeated_kind(x),
          "data frame" = rows_at(x, repeated_rows(x)),
          list = ,
          method = elements_at(x, repeated_by_method(x)),
@@ -112,6 +112,14 @@ repeats <- function(x) {
            }
          },
          refuse_not_vector(x, "repeats"))
+}
+
+# How the repeated values take an object (taken_as()): a list with a class
+# goes through its duplicated() method, whether its own or the default's,
+# and its flags and positions are unnamed, as that method gives them.
+repeated_kind <- function(x) {
+  kind <- taken_as(x, "duplicated")
+  if (kind == "method" && is.list(x)) "list" else kind
 }
 
 # NULL or a list, not a pairlist: with atomic vectors, what R's

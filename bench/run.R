@@ -128,32 +128,139 @@ bench_scans <- function(n = 1e7) {
   invisible(tab)
 }
 
-# Calls on ten elements against their base idioms: what the R function and
-# .Call cost when the work is nothing.
-bench_small <- function() {
-  x <- c(1, NA, 3, Inf, 2, 2, 5, 1.5, 0, 7)
+# Calls on ten elements: every function against a closure that only makes
+# its .Call (what the R layer adds) and against its base idiom, each timed
+# as a loop of calls (a single call is too short to time); then grouped
+# calls, 1e5 groups of ten in a data.table, against the base idiom there.
+# Writes bench/small.csv.
+small_cases <- function() {
+  x <- c(1, NA, 3, Inf, 2, 2, 5, 1.5, 0, 7); xi <- c(1L, NA, 3:10); xw <- as.double(1:10)
   s <- c("pre_a", "b", "", " ", "pre_c", "d", "e", "f", "g", "h")
-  rows <- list(
-    which_na = list(quote(which_na(x)), quote(which(is.na(x)))),
-    first_nonfinite = list(quote(first_nonfinite(x)), quote(match(TRUE, !is.finite(x), 0L))),
-    is_nonfinite = list(quote(is_nonfinite(x)), quote(!is.finite(x))),
-    is_even = list(quote(is_even(x)), quote(x %% 2 == 0)),
-    is_integerish = list(quote(is_integerish(x)), quote(all(x == trunc(x), na.rm = TRUE))),
-    is_whole = list(quote(is_whole(x)), quote(all(abs(x - round(x)) < 1e-8, na.rm = TRUE))),
-    is_wholenumber = list(quote(is_wholenumber(x)), quote(abs(x - round(x)) < 1e-8)),
-    which_max_all = list(quote(which_max_all(x)), quote(which(x == max(x, na.rm = TRUE)))),
-    is_repeated = list(quote(is_repeated(x)), quote(duplicated(x) | duplicated(x, fromLast = TRUE))),
-    first_empty = list(quote(first_empty(s)), quote(match(TRUE, !nzchar(s), 0L))),
-    first_blank = list(quote(first_blank(s)), quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L))),
-    rm_prefix = list(quote(rm_prefix(s, "pre_")), quote(sub("^pre_", "", s))))
-  tab <- do.call(rbind, lapply(names(rows), function(f) {
-    m <- bench::mark(exprs = setNames(rows[[f]], c("kelvo", "base")), check = FALSE, min_iterations = 2000)
-    data.frame(fun = f, kelvo_us = as.numeric(m$median[1]) * 1e6, base_us = as.numeric(m$median[2]) * 1e6,
-               ratio = as.numeric(m$median[1] / m$median[2]))
+  tol <- 1.490116119384765625e-08
+  # function, kelvo call, the bare .Call of its routine, the base idiom
+  list(
+    list("which_na", quote(which_na(x)), quote(.Call(C_which_na, x)), quote(which(is.na(x)))),
+    list("first_nonfinite", quote(first_nonfinite(x)), quote(.Call(C_anyNF, x)), quote(match(TRUE, !is.finite(x), 0L))),
+    list("is_nonfinite", quote(is_nonfinite(x)), quote(.Call(C_is_nonfinite, x)), quote(!is.finite(x))),
+    list("is_even (integers)", quote(is_even(xi)), quote(.Call(C_is_even_odd, xi, FALSE, TRUE)), quote(xi %% 2L == 0L)),
+    list("is_even (doubles)", quote(is_even(x)), quote(.Call(C_is_even_odd, x, FALSE, TRUE)), quote(x %% 2 == 0)),
+    list("is_odd", quote(is_odd(xi, keep_na = FALSE)), quote(.Call(C_is_even_odd, xi, TRUE, FALSE)),
+         quote(!is.na(xi) & xi %% 2L == 1L)),
+    list("is_integerish", quote(is_integerish(xw)), quote(.Call(C_is_integerish, xw)), quote(all(xw == trunc(xw)))),
+    list("is_whole", quote(is_whole(xw, tol = 1e-8)), quote(.Call(C_is_whole, xw, 1e-8)),
+         quote(all(abs(xw - round(xw)) < 1e-8))),
+    list("is_wholenumber", quote(is_wholenumber(x)), quote(.Call(C_is_wholenumber, x, 1.490116119384765625e-08)),
+         quote(abs(x - round(x)) < tol)),
+    list("which_max_all", quote(which_max_all(x)), quote(.Call(C_which_all_min_max, x, TRUE)),
+         quote(which(x == max(x, na.rm = TRUE)))),
+    list("which_min_all", quote(which_min_all(x)), quote(.Call(C_which_all_min_max, x, FALSE)),
+         quote(which(x == min(x, na.rm = TRUE)))),
+    list("which_max_last", quote(which_max_last(x)), quote(.Call(C_which_last_min_max, x, TRUE)),
+         quote(max.col(t(x == max(x, na.rm = TRUE)), "last"))),
+    list("which_min_last", quote(which_min_last(x)), quote(.Call(C_which_last_min_max, x, FALSE)),
+         quote(max.col(t(x == min(x, na.rm = TRUE)), "last"))),
+    list("is_repeated", quote(is_repeated(x)), quote(.Call(C_repeated, x)),
+         quote(duplicated(x) | duplicated(x, fromLast = TRUE))),
+    list("which_repeated", quote(which_repeated(x)), quote(.Call(C_repeated_indices, x)),
+         quote(which(duplicated(x) | duplicated(x, fromLast = TRUE)))),
+    list("repeats", quote(repeats(x)), quote(.Call(C_repeats, x)),
+         quote(x[duplicated(x) | duplicated(x, fromLast = TRUE)])),
+    list("first_empty", quote(first_empty(s)), quote(.Call(C_anyZchar, s)), quote(match(TRUE, !nzchar(s), 0L))),
+    list("first_blank", quote(first_blank(s)), quote(.Call(C_anyWS, s, FALSE)),
+         quote(match(TRUE, grepl("^[\t\n\r ]+$", s), 0L))),
+    list("rm_prefix", quote(rm_prefix(s, "pre_")), quote(.Call(C_rm_prefix, s, "pre_")), quote(sub("^pre_", "", s))),
+    list("rm_suffix", quote(rm_suffix(s, "_c")), quote(.Call(C_rm_suffix, s, "_c")), quote(sub("_c$", "", s))))
+}
+
+# Nanoseconds per call of each expression, as loops of `calls` calls inside
+# byte-compiled closures whose environment sees kelvo's routines; the three
+# loops alternate, `rounds` times, and the median of the rounds is kept.
+time_calls <- function(exprs, data, calls = 2e4, rounds = 7) {
+  ns <- asNamespace("kelvo")
+  env <- list2env(data, parent = ns)
+  loops <- lapply(exprs, function(e) {
+    f <- eval(call("function", NULL, bquote(for (i in seq_len(.(calls))) .(e))), env)
+    compiler::cmpfun(f)
+  })
+  for (f in loops) f()  # warm up
+  t <- replicate(rounds, vapply(loops, function(f) system.time(f())[["elapsed"]], 0))
+  apply(t, 1, stats::median) / calls * 1e9
+}
+
+# The body of the bare closure: the routine's call with the kelvo call's
+# arguments replaced by the closure's own (a1, a2, ...).
+bare_body <- function(routine_call, kelvo_call) {
+  args <- as.list(kelvo_call)[-1]
+  out <- as.list(routine_call)
+  for (j in seq_along(out)) {
+    hit <- vapply(args, identical, NA, out[[j]])
+    if (any(hit)) out[[j]] <- as.name(arg_names(kelvo_call)[which(hit)[1]])
+  }
+  as.call(out)
+}
+arg_names <- function(kelvo_call) {
+  given <- names(as.list(kelvo_call)[-1])
+  if (is.null(given)) given <- rep("", length(kelvo_call) - 1)
+  ifelse(given == "", paste0("a", seq_along(given)), given)
+}
+
+bench_small <- function(file = file.path("bench", "small.csv")) {
+  cases <- small_cases()
+  data <- local({
+    x <- c(1, NA, 3, Inf, 2, 2, 5, 1.5, 0, 7); xi <- c(1L, NA, 3:10); xw <- as.double(1:10)
+    s <- c("pre_a", "b", "", " ", "pre_c", "d", "e", "f", "g", "h"); tol <- 1.490116119384765625e-08
+    list(x = x, xi = xi, xw = xw, s = s, tol = tol)
+  })
+  tab <- do.call(rbind, lapply(cases, function(k) {
+    # The bare closure takes the kelvo call's arguments and makes only the
+    # routine's .Call with them (and the routine's own flags).
+    bare <- eval(call("function", as.pairlist(setNames(rep(list(quote(expr = )), length(k[[2]]) - 1),
+                                                        arg_names(k[[2]]))),
+                      bare_body(k[[3]], k[[2]])), asNamespace("kelvo"))
+    bare_call <- k[[2]]; bare_call[[1]] <- quote(bare)
+    t <- time_calls(list(k[[2]], bare_call, k[[4]]), c(data, list(bare = compiler::cmpfun(bare))))
+    data.frame(fun = k[[1]], kelvo_ns = t[1], call_ns = t[2], idiom_ns = t[3],
+               over_call_ns = t[1] - t[2], ratio = t[1] / t[3], row.names = NULL)
   }))
-  cat("Ten elements: medians in microseconds, and kelvo over the base idiom\n")
-  print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
+  cat("Ten elements, nanoseconds per call: kelvo, a closure that only makes its .Call, the base idiom\n")
+  print(format(tab, digits = 3), row.names = FALSE, right = FALSE)
+  grouped <- bench_grouped()
+  utils::write.csv(rbind(cbind(mode = "n = 10", tab), cbind(mode = "grouped", grouped)), file, row.names = FALSE)
   invisible(tab)
+}
+
+# 1e5 groups of ten in a data.table, `by =`: each function once per group
+# against its base idiom where that idiom is a primitive or two.
+bench_grouped <- function(groups = 1e5, rounds = 3) {
+  if (!has("data.table")) return(data.frame())
+  set.seed(10)
+  n <- groups * 10
+  dt <- data.table::data.table(g = rep(seq_len(groups), each = 10), v = sample(c(1:50, NA), n, TRUE),
+                               d = round(rnorm(n), 1), s = sample(c("", "a", "b", " "), n, TRUE))
+  dt$d[sample(n, n / 50)] <- NA
+  pairs <- list(
+    which_na = list(quote(which_na(d)), quote(which(is.na(d)))),
+    first_nonfinite = list(quote(first_nonfinite(d)), quote(match(TRUE, !is.finite(d), 0L))),
+    is_nonfinite = list(quote(is_nonfinite(d)), quote(!is.finite(d))),
+    "is_even (integers)" = list(quote(is_even(v)), quote(v %% 2L == 0L)),
+    "is_even (doubles)" = list(quote(is_even(d)), quote(d %% 2 == 0)),
+    is_odd = list(quote(is_odd(v)), quote(v %% 2L == 1L)),
+    is_wholenumber = list(quote(is_wholenumber(d)), quote(abs(d - round(d)) < 1.490116119384765625e-08)),
+    which_max_all = list(quote(which_max_all(d)), quote(which(d == max(d, na.rm = TRUE)))),
+    is_repeated = list(quote(is_repeated(v)), quote(duplicated(v) | duplicated(v, fromLast = TRUE))),
+    first_empty = list(quote(first_empty(s)), quote(match(TRUE, !nzchar(s), 0L))),
+    rm_prefix = list(quote(rm_prefix(s, "a")), quote(sub("^a", "", s))))
+  do.call(rbind, lapply(names(pairs), function(f) {
+    p <- pairs[[f]]
+    k <- bquote(dt[, list(.(p[[1]])), by = g]); b <- bquote(dt[, list(.(p[[2]])), by = g])
+    t <- replicate(rounds, c(system.time(eval(k))[["elapsed"]], system.time(eval(b))[["elapsed"]]))
+    med <- apply(t, 1, stats::median)
+    data.frame(fun = f, kelvo_ns = med[1] / groups * 1e9, call_ns = NA, idiom_ns = med[2] / groups * 1e9,
+               over_call_ns = NA, ratio = med[1] / med[2], row.names = NULL)
+  })) -> tab
+  cat(sprintf("\nGrouped: %g groups of ten in a data.table, nanoseconds per group and kelvo over the idiom\n", groups))
+  print(format(tab[, c("fun", "kelvo_ns", "idiom_ns", "ratio")], digits = 3), row.names = FALSE, right = FALSE)
+  tab
 }
 
 # Flags of every repeated row (or element) against the peers, one

@@ -36,7 +36,7 @@ first_blank(c("", " "), empty = TRUE)
 first_blank(c(NA, "\u00a0"))   # neither NA nor a no-break space is blank
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other strings: 
 \code{\link{rm_prefix}()}

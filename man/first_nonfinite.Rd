@@ -38,7 +38,7 @@ first_nonfinite(c(1, 2, 3))
 if (first_nonfinite(c(1, NaN))) "not all finite"
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other missing values: 
 \code{\link{is_nonfinite}()},

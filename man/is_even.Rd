@@ -36,7 +36,7 @@ is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
 is_odd(c(TRUE, NA))           # a logical NA is never odd
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other numeric properties: 
 \code{\link{is_integerish}()},

@@ -25,7 +25,7 @@ is_integerish(1e300)          # every double from 2^52 up is whole
 is_integerish(NaN)            # nothing finite to test
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other numeric properties: 
 \code{\link{is_even}()},

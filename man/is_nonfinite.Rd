@@ -30,7 +30,7 @@ is_nonfinite(matrix(c(1, NA, 3, -Inf), 2))
 is_nonfinite(c("1", "a"))     # strings are never finite numbers
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other missing values: 
 \code{\link{first_nonfinite}()},

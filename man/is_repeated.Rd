@@ -25,7 +25,12 @@ of \code{x}. Empty results have no names.
 \description{
 Unlike \code{\link[=duplicated]{duplicated()}}, which flags only the second and later
 occurrences, these take every occurrence of a repeated value, the first
-included: \code{is_repeated(x)} is \code{duplicated(x) | duplicated(x, fromLast = TRUE)}, computed in one pass.
+included. For a vector (a factor, a date, a list) \code{is_repeated(x)} is
+\code{duplicated(x) | duplicated(x, fromLast = TRUE)}, computed in one pass;
+for a data frame it is the same over rows, as \code{\link[=duplicated]{duplicated()}} takes them.
+A matrix, and any object with a \code{dim} (a table, an \code{mts}, an \code{xts}), is
+taken element by element: \code{is_repeated(m)} is \code{duplicated(as.vector(m)) | duplicated(as.vector(m), fromLast = TRUE)}, where \code{\link[=duplicated]{duplicated()}} of
+the matrix itself would compare rows.
 }
 \details{
 Equality is R's own, as in \code{\link[=duplicated]{duplicated()}}: \code{NA} matches \code{NA}, \code{NaN}
@@ -35,16 +40,19 @@ whatever its encoding, and list elements are compared whole.
 \code{is_repeated()} gives one flag per element, \code{which_repeated()} the
 positions of the flagged elements, \code{repeats()} the elements themselves,
 as \code{x[is_repeated(x)]} gives them: a factor stays a factor, dates stay
-dates. The flags and positions keep the names of \code{x} and no other
-attribute; a matrix is taken element by element.
+dates, and an object of one dimension or one column (a 1-d table or
+array, a one-column \code{xts}, \code{zoo} or \code{mts}) is subset by its class's
+\code{[}, which keeps its class and index. The flags and positions keep the
+names of \code{x} and no other attribute.
 
 An \code{integer64} vector (package bit64) is compared by its 64-bit
 integers, and \code{repeats()} keeps its class. A vector whose class has its
 own \code{\link[=duplicated]{duplicated()}} method (a \code{vctrs_vctr} class, a \code{haven_labelled}
 vector) gets that method's answer, through R. \code{"matrix"} or \code{"array"} in
-a class names a shape, not a meaning: a \code{ts} of several series, a table
-or an \code{xts} is taken element by element, as the same plain matrix is,
-and \code{repeats()} gives its elements as a plain vector.
+a class names a shape, not a meaning: a \code{ts} of several series, a
+two-way table or an \code{xts} of several columns is taken element by
+element, as the same plain matrix is, and \code{repeats()} gives its elements
+as a plain vector.
 
 A data frame is taken row by row, as \code{\link[=duplicated]{duplicated()}} takes it: the flags
 are those of repeated rows, and \code{repeats()} gives those rows. So is a
@@ -64,6 +72,6 @@ repeats(factor(c("a", "b", "a")))
 is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 }
 \concept{repeated values}

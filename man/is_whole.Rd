@@ -12,8 +12,9 @@ is_wholenumber(x, tol = 1.49011611938477e-08)
 \arguments{
 \item{x}{A logical, integer, double or complex vector (not a factor).}
 
-\item{tol}{A single number, double or integer: the absolute tolerance.
-The default is \code{sqrt(.Machine$double.eps)}, 2^-26, written out.}
+\item{tol}{A single number, zero or more, double or integer: the
+absolute tolerance. The default is \code{sqrt(.Machine$double.eps)}, 2^-26,
+written out.}
 }
 \value{
 \code{is_whole()}: \code{TRUE} or \code{FALSE}. \code{is_wholenumber()}: a logical
@@ -29,9 +30,9 @@ giving \code{NA} for those. An \code{integer64} vector (package bit64) is whole,
 but for its \code{NA}.
 }
 \details{
-With \code{tol} at or below zero nothing is whole. A \code{NaN} tolerance makes
-every comparison false: \code{is_whole()} then rejects nothing and
-\code{is_wholenumber()} accepts no finite element.
+The comparison is strict, so with \code{tol = 0} nothing is whole, and
+\code{tol = Inf} takes every finite number. A tolerance that is \code{NA}, \code{NaN}
+or negative is refused: it is no distance.
 }
 \examples{
 is_whole(c(1, 2, 3 + 1e-10))
@@ -40,7 +41,7 @@ is_whole(c(1, 2.5), tol = 1L)
 is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other numeric properties: 
 \code{\link{is_even}()},

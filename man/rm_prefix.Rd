@@ -35,7 +35,7 @@ rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
 rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other strings: 
 \code{\link{first_empty}()}

@@ -43,7 +43,7 @@ which_max_all(c(NaN, NA))           # nothing to compare
 which_max_all(c("10", "9", "10"))   # numbers spelled as strings
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other extremes: 
 \code{\link{which_max_last}()}

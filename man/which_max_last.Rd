@@ -37,7 +37,7 @@ w <- which_max_last(c(NA, NA))
 if (length(w) == 0) "all missing"
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other extremes: 
 \code{\link{which_max_all}()}

@@ -32,13 +32,13 @@ error that names the element (\code{which(is.na(x))} tests each element with
 
 A factor's missing elements are its \code{NA} codes, as \code{which(is.na(f))}
 finds them. An \code{integer64} vector (package bit64) holds 64-bit integers,
-of which only \code{NA} is missing; a vector whose class has its own \code{is.na()}
-method gets that method's answer, through R.
-
-A \code{POSIXlt} time is searched as the \code{POSIXct} time it stands for. A data
-frame or another list with a class is refused: \code{which(is.na(df))} gives
-the positions of its missing cells, \code{which_na(df$col)} those of one
-column. \code{NULL} has no elements, so nothing is missing in it.
+of which only \code{NA} is missing. A vector or list whose class has its own
+\code{is.na()} method (a \code{POSIXlt} time, a vctrs record, an \code{sfc} where sf
+defines one) gets that method's answer, through R; another list with a
+class is searched as a plain list, as \code{is.na()}'s default method takes
+it. A data frame is refused: \code{which(is.na(df))} gives the positions of
+its missing cells, \code{which_na(df$col)} those of one column. \code{NULL} has no
+elements, so nothing is missing in it.
 }
 \examples{
 which_na(c(a = 1, b = NA, c = NaN, d = Inf))
@@ -50,7 +50,7 @@ if (requireNamespace("bit64", quietly = TRUE)) {
 }
 }
 \seealso{
-\link{kelvo-rules} for the rules every function follows.
+\link{kelvo_rules} for the rules every function follows.
 
 Other missing values: 
 \code{\link{first_nonfinite}()},

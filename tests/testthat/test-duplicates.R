@@ -55,7 +55,7 @@ test_that("repeats keeps the type of x for every supported type", {
 test_that("what R's duplicate detection refuses is refused by name", {
   for (x in list(expression(a, b, a), pairlist(1, 1), sum, quote(a), new.env())) {
     for (f in list(is_repeated, which_repeated, repeats)) {
-      expect_error(f(x), "'x' must be an atomic vector, a list or a data frame.", fixed = TRUE)
+      expect_error(f(x), "'x' must be an atomic vector, a list or a data frame, not ", fixed = TRUE)
     }
   }
   # The routines leave these to R's duplicated(), as the interface says.

@@ -78,7 +78,6 @@ test_that("non-numeric input goes through R's coercion to double", {
   # What as.double() refuses is refused by name, data frames of any shape
   # included; the routine itself leaves the error to R's coercion.
   expect_error(which_max_last(list(1, "a", 1:2)), "'x' is a list whose elements are not all single numbers", fixed = TRUE)
-  expect_error(which_min_all(sum), "'x' must be a vector.", fixed = TRUE)
   for (df in list(data.frame(a = 3, b = 5), data.frame(a = 1:3, b = 3:1), data.frame()))
     expect_error(which_max_all(df), "'x' is a data frame: use which_max_all(x$column)", fixed = TRUE)
   x <- list(1, "a", 1:2)

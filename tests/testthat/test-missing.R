@@ -43,7 +43,7 @@ test_that("which_na takes pairlists; the routine takes data frames as lists of c
 
 test_that("which_na refuses what is not a vector or list; the routine refuses factors too", {
   for (x in list(raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
-    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, a factor or a list.",
+    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not ",
                  fixed = TRUE)
   }
   for (x in list(factor(c("a", NA)), factor(), raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
@@ -54,11 +54,22 @@ test_that("which_na refuses what is not a vector or list; the routine refuses fa
                fixed = TRUE)
 })
 
-test_that("which_na answers for POSIXlt times and refuses data frames and other classed lists", {
-  lt <- as.POSIXlt(c("2024-01-01", NA, "2024-01-03"), tz = "UTC")
+test_that("which_na answers classed lists as is.na() does, and refuses data frames", {
+  lt <- as.POSIXlt(c(a = "2024-01-01", b = NA, c = "2024-01-03"), tz = "UTC")
   expect_identical(which_na(lt), which(is.na(lt)))
   expect_error(which_na(data.frame(a = NA)), "which(is.na(x))", fixed = TRUE)
-  expect_error(which_na(structure(list(NA), class = "record")), "which(is.na(x))", fixed = TRUE)
+  # A classed list without an is.na() method: is.na()'s default, element by element.
+  rec <- structure(list(a = NA, b = 1:2, c = NA_character_, d = NULL), class = "kelvo_record")
+  expect_identical(which_na(rec), which(is.na(rec)))
+  # One with its own method gets that method's answer (the method here
+  # calls an element missing when it is NULL, which the default never does).
+  registerS3method("is.na", "kelvo_holes", function(x) vapply(unclass(x), is.null, NA), envir = baseenv())
+  holes <- structure(list(p = 1, q = NULL, r = NA), class = "kelvo_holes")
+  expect_identical(which_na(holes), c(q = 2L))
+  if (requireNamespace("vctrs", quietly = TRUE)) {
+    r <- vctrs::new_rcrd(list(a = c(1, NA, 3), b = c(2, NA, NA)))
+    expect_identical(which_na(r), which(is.na(r)))
+  }
   expect_identical(which_na(list(a = NA, b = 1)), c(a = 1L))  # a plain list as before
 })
 
@@ -88,8 +99,8 @@ test_that("first_nonfinite and is_nonfinite refuse other types; the routines nam
   expect_error(flag(pairlist(1)), "default method not implemented for type 'pairlist'", fixed = TRUE)
   expect_error(flag(sum), "default method not implemented for type 'builtin'", fixed = TRUE)
   for (x in list(list(1), expression(1), pairlist(1), sum)) {
-    expect_error(first_nonfinite(x), "'x' must be an atomic vector.", fixed = TRUE)
-    expect_error(is_nonfinite(x), "'x' must be an atomic vector.", fixed = TRUE)
+    expect_error(first_nonfinite(x), "'x' must be an atomic vector, not ", fixed = TRUE)
+    expect_error(is_nonfinite(x), "'x' must be an atomic vector, not ", fixed = TRUE)
   }
 })
 

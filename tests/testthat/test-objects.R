@@ -51,8 +51,23 @@ objects_table <- function() {
     ts = ts(c(3, NA, 1, 3, 2.5), start = 2000),
     mts = ts(matrix(c(1, 2, 1, NA, 5, 2), 3, dimnames = list(NULL, c("a", "b"))), start = 2000),
     table = table(c("a", "b", "a", "c", "c"), c("x", "y", "x", "y", "y")),
+    # One dimension, or one column: their elements are their rows.
+    table_1d = table(c("a", "b", "a", "c", "c", "d", "d")),
+    array_1d = array(c(2, 5, 2, NA), dimnames = list(c("p", "q", "r", "s"))),
+    mts_one_column = ts(matrix(c(4, 1, 4, NA), 4, dimnames = list(NULL, "a")), start = 2000),
+    matrix_one_column = matrix(c(1, 3, 1), 3),
+    # A classed list without an is.na() method of its own.
+    record = structure(list(a = NA, b = 1, c = "x", d = NA_real_), class = "kelvo_record"),
     classed_matrix = structure(matrix(c(1, 3, 1, NA, 2, 3), 2, dimnames = list(c("r1", "r2"), NULL)),
                                class = c("kelvo_grid", "kelvo_sheet", "matrix", "array")))
+  if (requireNamespace("zoo", quietly = TRUE)) {
+    objects$zoo <- zoo::zoo(c(3, 1, 3, NA), as.Date("2024-01-01") + 0:3)
+    objects$zoo_one_column <- zoo::zoo(matrix(c(3, 1, 3, NA), 4, dimnames = list(NULL, "v")), as.Date("2024-01-01") + 0:3)
+  }
+  if (requireNamespace("xts", quietly = TRUE)) {
+    objects$xts_one_column <- xts::xts(c(2, 2, 5, NA), as.Date("2024-01-01") + 0:3)
+    objects$xts_two_columns <- xts::xts(matrix(c(2, 2, 5, NA, 1, 2, 3, 4), 4), as.Date("2024-01-01") + 0:3)
+  }
   if (requireNamespace("tibble", quietly = TRUE)) objects$tibble <- tibble::as_tibble(objects$two_columns)
   # A vctrs class (haven_labelled is one), whose duplicated() method
   # ignores fromLast.
@@ -75,14 +90,15 @@ refused <- structure("refused", class = "kelvo_refused")
 # Kinds of object, as the help pages sort them.
 numeric_vector <- function(x) (is.logical(x) || is.integer(x) || is.double(x)) && !is.factor(x)
 number_vector <- function(x) numeric_vector(x) || is.complex(x)
+# (names() of a zoo or xts with a dim gives its column names.)
 named_positions <- function(flags, x) {
   w <- which(as.vector(flags))
-  if (length(w) && !is.null(names(x))) names(w) <- names(x)[w] else names(w) <- NULL
+  if (length(w) && !is.null(names(x)) && length(dim(x)) < 2) names(w) <- names(x)[w] else names(w) <- NULL
   w
 }
 named_flags <- function(flags, x) {
   flags <- as.vector(flags)
-  if (length(flags)) names(flags) <- names(x)
+  if (length(flags) && length(dim(x)) < 2) names(flags) <- names(x)
   flags
 }
 shaped_like <- function(out, x) {
@@ -113,8 +129,8 @@ extreme <- function(x, f, last = FALSE) {
 promised <- list(
   which_na = function(x) {
     if (is.null(x)) return(integer())
-    if (inherits(x, "POSIXlt") || is.factor(x)) return(named_positions(is.na(x), x))
-    if (is.list(x) && is.object(x) || is.raw(x)) return(refused)
+    if (is.data.frame(x) || is.raw(x)) return(refused)
+    if (is.object(x)) return(named_positions(is.na(x), x))
     if (is.list(x)) return(named_positions(vapply(x, function(e) is.atomic(e) && length(e) == 1 && is.na(e), NA), x))
     named_positions(is.na(x), x)
   },
@@ -175,8 +191,10 @@ promised <- list(
   repeats = function(x) {
     flags <- rows_or_elements_repeated(x)
     if (is.data.frame(x)) return(x[flags, , drop = FALSE])
-    out <- if (is.array(x)) as.vector(x)[flags] else x[flags]
-    if (!is.object(x)) {
+    one_column <- length(dim(x)) == 1 || length(dim(x)) == 2 && ncol(x) == 1
+    # (zoo's `[` takes a flag per row only without names.)
+    out <- if (is.array(x) && !one_column) as.vector(x)[flags] else x[unname(flags)]
+    if (!is.object(x) && length(dim(x)) != 1) {
       keep <- names(out)
       attributes(out) <- NULL
       if (length(out)) names(out) <- keep

@@ -21,13 +21,13 @@ test_that("first_empty and first_blank find the first hit, or 0", {
 
 test_that("the string scans refuse non-character input and a bad flag, in that order", {
   for (x in list(NULL, factor("a"), list("a"), 1L)) {
-    expect_error(first_empty(x), "'x' must be a character vector.", fixed = TRUE)
+    expect_error(first_empty(x), "'x' must be a character vector, not ", fixed = TRUE)
     expect_error(.Call(kelvo:::C_anyZchar, x), "Input must be a character vector", fixed = TRUE)
   }
-  expect_error(first_blank(1, empty = NA), "'x' must be a character vector.", fixed = TRUE)
+  expect_error(first_blank(1, empty = NA), "'x' must be a character vector, not ", fixed = TRUE)
   expect_error(.Call(kelvo:::C_anyWS, 1, NA), "Input must be a character vector", fixed = TRUE)
   for (empty in list(NA, c(TRUE, FALSE), logical(), 1L, 0, "TRUE")) {
-    expect_error(first_blank("a", empty), "'empty' must be TRUE or FALSE.", fixed = TRUE)
+    expect_error(first_blank("a", empty), "'empty' must be TRUE or FALSE, not ", fixed = TRUE)
     expect_error(.Call(kelvo:::C_anyWS, "a", empty), "'zchar' must be TRUE or FALSE", fixed = TRUE)
   }
 })
@@ -90,10 +90,10 @@ test_that("the trims check their arguments in order", {
   for (fn in c("prefix", "suffix")) {
     f <- get(paste0("rm_", fn))
     for (bad in list(list(1L, "a"), list(list("a"), "a"), list(NULL, "a"), list(1, NA)))
-      expect_error(f(bad[[1]], bad[[2]]), "'x' must be a character vector.", fixed = TRUE)
+      expect_error(f(bad[[1]], bad[[2]]), "'x' must be a character vector, not ", fixed = TRUE)
     for (affix in list(1, character(), c("a", "b"), NULL))
-      expect_error(f("a", affix), sprintf("'%s' must be a single string.", fn), fixed = TRUE)
-    expect_error(f(character(), NA_character_), sprintf("'%s' must be a string, not NA.", fn), fixed = TRUE)
+      expect_error(f("a", affix), sprintf("'%s' must be a single string, not ", fn), fixed = TRUE)
+    expect_error(f(character(), NA_character_), sprintf("'%s' must be a string, not NA", fn), fixed = TRUE)
     f <- function(x, affix) .Call(get(paste0("C_rm_", fn), asNamespace("kelvo")), x, affix)
     cap <- paste0(toupper(substr(fn, 1, 1)), substr(fn, 2, nchar(fn)))
     type_msg <- sprintf("Both 'x' and '%s' must be character vectors.", fn)
@@ -114,9 +114,10 @@ test_that("the trims compare UTF-8 bytes, whatever the encodings", {
   expect_identical(Encoding(rm_prefix("a\u00e9", "a")), "UTF-8")
   bytes <- "caf\xe9"
   Encoding(bytes) <- "bytes"
-  # No translation: the routines leave the error to R, the functions name
-  # the argument that holds such strings.
-  expect_identical(error_of(.Call(kelvo:::C_rm_prefix, bytes, "c")), error_of(toupper(bytes)))
+  # No translation: the routines refuse such strings before R would, naming
+  # the argument that holds them (whole messages: test-checks.R).
+  expect_error(.Call(kelvo:::C_rm_prefix, bytes, "c"), "'x' holds strings in the \"bytes\" encoding", fixed = TRUE)
+  expect_error(.Call(kelvo:::C_rm_suffix, "a", bytes), "'suffix' holds strings in the \"bytes\" encoding", fixed = TRUE)
   expect_error(rm_prefix(c("a", bytes), "c"), "'x' holds strings in the \"bytes\" encoding", fixed = TRUE)
   expect_error(rm_suffix("a", bytes), "'suffix' holds strings in the \"bytes\" encoding", fixed = TRUE)
   ascii_bytes <- "cafe"

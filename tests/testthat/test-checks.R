@@ -1,0 +1,135 @@
+# Every refusal of every exported function: the exact message, shown in the
+# user's call to that function (never in one of the package's helpers).
+
+df <- data.frame(a = 1)
+num_must <- "'x' must be a logical or numeric vector, not "
+cpl_must <- "'x' must be a logical, numeric or complex vector, not "
+chr_must <- "'x' must be a character vector, not "
+vec_must <- "'x' must be an atomic vector, a list or a data frame, not "
+factor_codes <- ": use as.integer(x) for its codes, or as.numeric(as.character(x)) for the numbers its levels spell."
+tol_tail <- ": it is the largest distance to a whole number that still counts as whole (the default is 1.5e-8)."
+bytes <- "\xe9"
+Encoding(bytes) <- "bytes"
+bytes_msg <- paste0("'%s' holds strings in the \"bytes\" encoding, which have no text to compare: ",
+                    "declare their encoding with Encoding() or convert them with iconv() first.")
+na_list_msg <- paste0("element 2 of 'x' is a %s of length one, which has no missing value of its own: ",
+                      "use which(is.na(x)) to test each element with is.na().")
+
+refusals <- list(
+  # which_na
+  list(quote(which_na(df)), paste0("'x' is a data frame: use which(is.na(x)) for the positions of its missing ",
+                                   "cells, or which_na(x$column) for one column.")),
+  list(quote(which_na(as.raw(1))), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not a raw vector: raw bytes are never missing."),
+  list(quote(which_na(sum)), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not a function: give a vector."),
+  list(quote(which_na(expression(1))), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not an expression vector: give a vector."),
+  list(quote(which_na(new.env())), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not an environment: give a vector."),
+  list(quote(which_na(list(1, as.raw(1)))), sprintf(na_list_msg, "raw vector")),
+  list(quote(which_na(list(NA, list(1)))), sprintf(na_list_msg, "list")),
+  # first_nonfinite, is_nonfinite
+  list(quote(first_nonfinite(df)), "'x' is a data frame: use first_nonfinite(x$column) for one of its columns."),
+  list(quote(first_nonfinite(list(1))), "'x' must be an atomic vector, not a list: give one element, or unlist(x)."),
+  list(quote(first_nonfinite(sum)), "'x' must be an atomic vector, not a function: give a vector."),
+  list(quote(first_nonfinite(as.POSIXlt("2024-01-01"))),
+       "'x' has class 'POSIXlt', whose is.na() method decides what is missing: use which_na(x) or is.na(x) for its missing values."),
+  list(quote(is_nonfinite(df)), "'x' is a data frame: use is_nonfinite(x$column) for one of its columns."),
+  list(quote(is_nonfinite(structure(list(1), class = "rec"))), "'x' must be an atomic vector, not an object of class 'rec': give one element, or unlist(x)."),
+  list(quote(is_nonfinite(new.env())), "'x' must be an atomic vector, not an environment: give a vector."),
+  # is_even, is_odd
+  list(quote(is_even("a")), paste0(num_must, "a character vector: convert it with as.numeric() first.")),
+  list(quote(is_even(factor("1"))), paste0(num_must, "a factor", factor_codes)),
+  list(quote(is_even(1i)), paste0(num_must, "a complex vector: test Re(x) and Im(x).")),
+  list(quote(is_even(NULL)), paste0(num_must, "NULL: give a vector; an empty one is numeric(0).")),
+  list(quote(is_even(df)), "'x' is a data frame: use is_even(x$column) for one of its columns."),
+  list(quote(is_odd(list(1))), paste0(num_must, "a list: give one element, or unlist(x).")),
+  list(quote(is_odd(as.raw(1))), paste0(num_must, "a raw vector: use as.integer(x) for the byte values.")),
+  list(quote(is_odd(as.POSIXlt("2024-01-01"))), paste0(num_must, "an object of class 'POSIXlt': give one element, or unlist(x).")),
+  list(quote(is_even(1, keep_na = NA)), "'keep_na' must be TRUE or FALSE, not NA."),
+  list(quote(is_odd(1, keep_na = c(TRUE, FALSE))), "'keep_na' must be TRUE or FALSE, not a logical vector of length 2."),
+  list(quote(is_odd(1, keep_na = 1L)), "'keep_na' must be TRUE or FALSE, not 1."),
+  list(quote(is_even(1, keep_na = "yes")), "'keep_na' must be TRUE or FALSE, not \"yes\"."),
+  # is_integerish, is_whole, is_wholenumber
+  list(quote(is_integerish("1")), paste0(cpl_must, "a character vector: convert it with as.numeric() first.")),
+  list(quote(is_integerish(factor("a"))), paste0(cpl_must, "a factor", factor_codes)),
+  list(quote(is_integerish(df)), "'x' is a data frame: use is_integerish(x$column) for one of its columns."),
+  list(quote(is_whole(NULL)), paste0(cpl_must, "NULL: give a vector; an empty one is numeric(0).")),
+  list(quote(is_wholenumber(sum)), paste0(cpl_must, "a function: give a vector.")),
+  list(quote(is_wholenumber(df)), "'x' is a data frame: use is_wholenumber(x$column) for one of its columns."),
+  list(quote(is_whole(1, tol = NA)), paste0("'tol' must be a single number, zero or more, not NA", tol_tail)),
+  list(quote(is_whole(1, tol = NaN)), paste0("'tol' must be a single number, zero or more, not NaN", tol_tail)),
+  list(quote(is_wholenumber(1, tol = -1)), paste0("'tol' must be a single number, zero or more, not -1", tol_tail)),
+  list(quote(is_wholenumber(1, tol = NA_integer_)), paste0("'tol' must be a single number, zero or more, not NA", tol_tail)),
+  list(quote(is_whole(1, tol = -1L)), paste0("'tol' must be a single number, zero or more, not -1", tol_tail)),
+  list(quote(is_whole(1, tol = c(0.1, 0.2))), paste0("'tol' must be a single number, zero or more, not a double vector of length 2", tol_tail)),
+  list(quote(is_whole(1, tol = "0.1")), paste0("'tol' must be a single number, zero or more, not \"0.1\"", tol_tail)),
+  list(quote(is_wholenumber(1, tol = TRUE)), paste0("'tol' must be a single number, zero or more, not TRUE", tol_tail)),
+  list(quote(is_wholenumber(1, tol = NULL)), paste0("'tol' must be a single number, zero or more, not NULL", tol_tail)),
+  list(quote(is_wholenumber("a", tol = -1)), paste0("'tol' must be a single number, zero or more, not -1", tol_tail)),
+  # the extremes
+  list(quote(which_max_all(df)), "'x' is a data frame: use which_max_all(x$column) for the positions in one column."),
+  list(quote(which_min_all(sum)), "'x' must be a vector, not a function: give a vector."),
+  list(quote(which_max_last(list(1, "a", 1:2))),
+       "'x' is a list whose elements are not all single numbers: use which_max_last() on one element, or on unlist(x)."),
+  list(quote(which_min_last(new.env())), "'x' must be a vector, not an environment: give a vector."),
+  # the repeated values
+  list(quote(is_repeated(sum)), paste0(vec_must, "a function: give a vector.")),
+  list(quote(which_repeated(pairlist(1, 1))), paste0(vec_must, "a pairlist: use as.list(x) first.")),
+  list(quote(repeats(expression(a, a))), paste0(vec_must, "an expression vector: give a vector.")),
+  list(quote(repeats(new.env())), paste0(vec_must, "an environment: give a vector.")),
+  # the strings
+  list(quote(first_empty(1)), paste0(chr_must, "a double vector: convert it with as.character() first.")),
+  list(quote(first_empty(factor("a"))), paste0(chr_must, "a factor: use as.character(x) for its labels.")),
+  list(quote(first_blank(NULL)), paste0(chr_must, "NULL: give a vector; an empty one is character(0).")),
+  list(quote(first_blank(df)), "'x' is a data frame: use first_blank(x$column) for one of its columns."),
+  list(quote(first_blank("a", empty = NA)), "'empty' must be TRUE or FALSE, not NA."),
+  list(quote(rm_prefix("a")), "'prefix' is missing: give the string to remove from the start of each element."),
+  list(quote(rm_suffix("a")), "'suffix' is missing: give the string to remove from the end of each element."),
+  list(quote(rm_prefix(1:2, "a")), paste0(chr_must, "an integer vector: convert it with as.character() first.")),
+  list(quote(rm_suffix(list("a"), "a")), paste0(chr_must, "a list: give one element, or unlist(x).")),
+  list(quote(rm_prefix("a", NA_character_)), "'prefix' must be a string, not NA: give the text to remove."),
+  list(quote(rm_suffix("a", NA_character_)), "'suffix' must be a string, not NA: give the text to remove."),
+  list(quote(rm_prefix("a", c("a", "b"))), "'prefix' must be a single string, not a character vector of length 2: give the text to remove, as in \"pre_\"."),
+  list(quote(rm_suffix("a", character())), "'suffix' must be a single string, not a character vector of length 0: give the text to remove, as in \".csv\"."),
+  list(quote(rm_prefix("a", 1)), "'prefix' must be a single string, not 1: give the text to remove, as in \"pre_\"."),
+  list(quote(rm_prefix(c("a", bytes), "c")), sprintf(bytes_msg, "x")),
+  list(quote(rm_suffix("a", bytes)), sprintf(bytes_msg, "suffix")),
+  list(quote(rm_prefix("a", bytes)), sprintf(bytes_msg, "prefix")))
+
+test_that("every refusal gives its message in the user's call to the function", {
+  for (r in refusals) {
+    # Called from a function of the user's, the call shown is still the
+    # exported function's, as base R's stop() from that function shows it.
+    user <- eval(call("function", NULL, r[[1]]))
+    e <- tryCatch(user(), error = identity)
+    label <- deparse(r[[1]], width.cutoff = 500L)
+    expect_s3_class(e, "error")
+    expect_identical(conditionMessage(e), r[[2]], label = label)
+    expect_identical(conditionCall(e), r[[1]], label = label)
+  }
+  # All nineteen functions have their rows.
+  funs <- unique(vapply(refusals, function(r) as.character(r[[1]][[1]]), ""))
+  expect_setequal(funs, getNamespaceExports("kelvo"))
+})
+
+test_that("a tolerance of zero or more is taken, whole or not, double or integer", {
+  for (tol in list(0, 0L, 2^-1074, 0.5, 7L, Inf)) {
+    expect_identical(is_whole(c(1, 2.25), tol), .Call(kelvo:::C_is_whole, c(1, 2.25), as.double(tol)))
+    expect_identical(is_wholenumber(c(a = 1, b = 2.25), tol), c(a = 0 < tol, b = 0.25 < tol))
+  }
+})
+
+test_that("a handler rewords only its own error: a time limit stops a list scan at once", {
+  skip_on_cran()
+  # A list whose scan takes seconds; a time limit inside it must end the
+  # call as soon as the routine stops, not after a search of the list.
+  x <- rep(list(1), 3e7)
+  started <- Sys.time()
+  e <- tryCatch({
+    setTimeLimit(elapsed = 0.2, transient = TRUE)
+    on.exit(setTimeLimit())
+    which_na(x)
+  }, error = identity)
+  setTimeLimit()
+  expect_s3_class(e, "error")
+  expect_match(conditionMessage(e), "time limit")
+  expect_lt(as.numeric(Sys.time() - started, units = "secs"), 5)
+})
