@@ -441,7 +441,33 @@ bench_int64 <- function(n = 1e7) {
 }
 
 # One mode per flag, each a function above.
-modes <- list("--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+# A bar per row of bench/ratios.csv, from the left edge of the plot to the
+# ratio, on a log scale that always shows 1 (the dashed line); labels whole,
+# at a size that stays readable at the width of the site's articles.
+plot_ratios <- function(file = file.path("bench", "ratios.csv"),
+                        fig = file.path("man", "figures", "bench-ratios.png")) {
+  tab <- utils::read.csv(file)
+  labels <- paste(tab$fun, "vs", substr(tab$idiom, 1, 60))
+  o <- order(tab$ratio, decreasing = TRUE)
+  lim <- 10^c(floor(log10(min(tab$ratio, 0.5))), ceiling(log10(max(tab$ratio, 2))))
+  png(fig, width = 900, height = 90 + 24 * nrow(tab), res = 96)
+  on.exit(invisible(dev.off()))
+  par(mar = c(4, 1, 2.5, 1))
+  plot.new()  # a page to measure the labels on; the chart is drawn on the next
+  left <- max(strwidth(labels, units = "figure", cex = 0.85))
+  par(plt = c(min(left + 0.03, 0.7), 0.97, par("plt")[3:4]))
+  plot(NA, xlim = lim, ylim = c(0.5, nrow(tab) + 0.5), log = "x", yaxs = "i", xaxs = "i",
+       yaxt = "n", xlab = "median time, kelvo / idiom (log scale; below 1, kelvo is faster)", ylab = "",
+       main = "kelvo against base R and peers, n = 1e7")
+  y <- seq_len(nrow(tab))
+  rect(lim[1], y - 0.35, tab$ratio[o], y + 0.35, col = ifelse(tab$ratio[o] < 1, "steelblue", "firebrick"),
+       border = NA)
+  abline(v = 1, lty = 2)
+  axis(2, at = y, labels = labels[o], las = 1, tick = FALSE, cex.axis = 0.85)
+  invisible(fig)
+}
+
+modes <- list("--plot" = plot_ratios, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).
@@ -593,20 +619,8 @@ small <- local({
 cat("\nn = 10 (nanoseconds):\n")
 print(round(small, 2))
 
-# A picture of the ratios, into man/figures.
-fig <- file.path("man", "figures", "bench-ratios.png")
-if (dir.exists(dirname(fig))) {
-  labels <- paste(tab$fun, "vs", tab$idiom)
-  png(fig, width = 1300, height = 110 + 22 * nrow(tab), res = 110)
-  # A left margin as wide as the longest label, in lines of text.
-  op <- par(mar = c(4, 2 + max(strwidth(labels, units = "inches", cex = 0.7)) / par("csi"), 2, 1))
-  o <- order(tab$ratio, decreasing = TRUE)
-  barplot(tab$ratio[o], names.arg = labels[o], horiz = TRUE, las = 1, log = "x", cex.names = 0.7,
-          col = ifelse(tab$ratio[o] < 1, "steelblue", "firebrick"),
-          xlab = "median time, kelvo / idiom (log scale; below 1 is faster)",
-          main = sprintf("kelvo against base R and peers, n = %g", n))
-  abline(v = 1, lty = 2)
-  par(op)
-  invisible(dev.off())
-  cat("\nwrote", fig, "\n")
-}
+# The ratios of this run, to bench/ratios.csv, and the chart drawn from that
+# file (Rscript bench/run.R --plot draws it again from the committed file).
+utils::write.csv(data.frame(fun = tab$fun, idiom = tab$idiom, ratio = tab$ratio), file.path("bench", "ratios.csv"),
+                 row.names = FALSE)
+plot_ratios()

@@ -23,16 +23,8 @@ repeated-value functions keep a table of the distinct values). Compact
 sequences such as \code{1:n} are read without being expanded. Positions beyond
 2147483647 in long vectors come back as doubles.
 }
-\seealso{
-Useful links:
-\itemize{
-  \item \url{https://kelvo-dev.example.org/kelvo/}
-  \item Report bugs at \url{https://kelvo-dev.example.org/kelvo/issues}
-}
-
-}
 \author{
-\strong{Maintainer}: Kelvo Developers \email{kelvo-dev@example.org} [copyright holder]
+\strong{Maintainer}: The kelvo developers \email{kelvo-dev@example.org} [copyright holder]
 
 }
 \keyword{internal}

@@ -16,4 +16,7 @@ cat("\nrm_prefix(c(\"pre_a\", \"b\"), \"pre_\"):\n"); print(rm_prefix(c("pre_a",
 cat("\nis_repeated(<data frame>) flags every repeated row:\n")
 print(is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x"))))
 cat("\nwhich_na(1:1e9) answers without expanding the sequence:\n")
-print(system.time(print(which_na(1:1e9)))[["elapsed"]])
+seconds <- system.time(print(which_na(1:1e9)))[["elapsed"]]
+cat(sprintf("(in %.3f seconds)\n", seconds))
+cat("\nErrors say what was given and what to do:\n")
+tryCatch(is_even("4"), error = function(e) print(e))

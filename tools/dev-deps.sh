@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what developing kelvo needs beyond tools/install.sh: testthat,
-# bit64 and data.table for the tests, pkgdown and headless Chromium for the
-# documentation site, tidy and qpdf for R CMD check --as-cran, clang for the
-# build with a second compiler. Debian's prebuilt r-cran-* packages
+# Installs what developing kelvo needs beyond tools/install.sh. With
+# --tests-only, what the test suite uses and nothing else: testthat, and the
+# packages whose objects the tests hand to kelvo (bit64, data.table, tibble,
+# vctrs, xts with zoo). Without it, also pkgdown and headless Chromium for
+# the documentation site, tidy and qpdf for R CMD check --as-cran, clang for
+# the build with a second compiler. Debian's prebuilt r-cran-* packages
 # first, CRAN when Debian has none. Fails, saying what, when anything is
 # still missing afterwards.
-# Usage: bash tools/dev-deps.sh [--no-site]
+# Usage: bash tools/dev-deps.sh [--tests-only]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,9 +21,9 @@ has_pkg() { Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" 
 
 command -v R >/dev/null 2>&1 || apt_install r-base-dev
 
-pkgs=(testthat bit64 data.table)
-tools=(tidy qpdf)
-if [ "${1:-}" != "--no-site" ]; then pkgs+=(pkgdown); tools+=(chromium clang); fi
+pkgs=(testthat bit64 data.table tibble vctrs zoo xts)
+tools=()
+if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown); tools+=(tidy qpdf chromium clang); fi
 
 missing=()
 for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || missing+=("$pkg"); done
@@ -32,9 +34,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     has_pkg "$pkg" || Rscript -e "install.packages('$pkg', repos = 'https://cloud.r-project.org')" >/dev/null 2>&1
   done
 fi
-for tool in "${tools[@]}"; do command -v "$tool" >/dev/null 2>&1 || apt_install "$tool" || true; done
+for tool in "${tools[@]+"${tools[@]}"}"; do command -v "$tool" >/dev/null 2>&1 || apt_install "$tool" || true; done
 
 status=0
 for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || { echo "dev-deps.sh: R package $pkg could not be installed" >&2; status=1; }; done
-for tool in "${tools[@]}"; do command -v "$tool" >/dev/null 2>&1 || { echo "dev-deps.sh: $tool could not be installed" >&2; status=1; }; done
+for tool in "${tools[@]+"${tools[@]}"}"; do command -v "$tool" >/dev/null 2>&1 || { echo "dev-deps.sh: $tool could not be installed" >&2; status=1; }; done
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs kelvo's whole test suite: installs what the tests need (testthat) when
-# it is missing, builds the package from this checkout into a private
+# Runs kelvo's whole test suite: installs what the tests use when it is
+# missing (testthat, and bit64, data.table, tibble, vctrs, xts and zoo, whose
+# objects the tests hand to kelvo; see tools/dev-deps.sh), builds the package from this checkout into a private
 # library and runs the suite against it, so that a kelvo installed for the
 # user is left alone. The library is a temporary one, or $KELVO_LIB when set
 # (CI keeps it for its later stages). The last line reads "N passed,
@@ -16,7 +17,7 @@ else
   trap 'rm -f "$log"' EXIT
   mkdir -p "$lib"
 fi
-if ! bash tools/dev-deps.sh --no-site >"$log" 2>&1; then
+if ! bash tools/dev-deps.sh --tests-only >"$log" 2>&1; then
   cat "$log"; echo "0 passed, 1 failed"; exit 1
 fi
 if ! bash tools/install.sh -l "$lib" >"$log" 2>&1; then
