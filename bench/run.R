@@ -591,33 +591,7 @@ print(format(alt, digits = 3), row.names = FALSE, right = FALSE)
 cat("1:1e9 still compact afterwards:",
     any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
 
-# Ten elements: what a call costs over its base idiom, where R's own call
-# overhead (a closure and .Call, about a microsecond) is most of it.
-small <- local({
-  x <- c(1, NA, 3, 4, 5, 6, 7, 8, 9, 10); xw <- as.double(1:10); s <- c(letters[1:9], "")
-  tol <- sqrt(.Machine$double.eps)
-  pairs <- list(
-    which_na = list(quote(which_na(x)), quote(which(is.na(x)))),
-    first_nonfinite = list(quote(first_nonfinite(x)), quote(match(TRUE, !is.finite(x), 0L))),
-    is_nonfinite = list(quote(is_nonfinite(x)), quote(!is.finite(x))),
-    is_even = list(quote(is_even(xw)), quote(xw %% 2 == 0)),
-    is_integerish = list(quote(is_integerish(xw)), quote(all(xw == trunc(xw)))),
-    is_whole = list(quote(is_whole(xw)), quote(all(abs(xw - round(xw)) < tol))),
-    is_wholenumber = list(quote(is_wholenumber(xw)), quote(abs(xw - round(xw)) < tol)),
-    which_max_all = list(quote(which_max_all(x)), quote(which(x == max(x, na.rm = TRUE)))),
-    which_max_last = list(quote(which_max_last(x)), quote(rev(which(x == max(x, na.rm = TRUE)))[1])),
-    is_repeated = list(quote(is_repeated(x)), quote(duplicated(x) | duplicated(x, fromLast = TRUE))),
-    first_empty = list(quote(first_empty(s)), quote(match(TRUE, !nzchar(s), 0L))),
-    first_blank = list(quote(first_blank(s)), quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L))),
-    rm_prefix = list(quote(rm_prefix(s, "a")), quote(sub("^a", "", s))))
-  t(vapply(pairs, function(p) {
-    m <- bench::mark(exprs = p, check = FALSE, min_iterations = 2000, filter_gc = TRUE)
-    med <- as.numeric(m$median) * 1e9
-    c(kelvo_ns = med[1], idiom_ns = med[2], ratio = med[1] / med[2])
-  }, numeric(3)))
-})
-cat("\nn = 10 (nanoseconds):\n")
-print(round(small, 2))
+# Calls on ten elements: Rscript bench/run.R --small (bench_small()).
 
 # The ratios of this run, to bench/ratios.csv, and the chart drawn from that
 # file (Rscript bench/run.R --plot draws it again from the committed file).
