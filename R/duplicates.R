@@ -89,7 +89,7 @@ which_repeated <- function(x) {
 repeats <- function(x) {
   if (!is.object(x)) {
     if (is.atomic(x) && length(dim(x)) != 1L || is_plain_list(x)) return(.Call(C_repeats, x))
-    if (is.atomic(x)) return(x[.Call(C_repeated, x)])  # a 1-d array stays one, as `[` keeps it
+    if (is.atomic(x)) return(elements_at(x, .Call(C_repeated, x)))  # a 1-d array stays one, as `[` keeps it
     refuse_not_vector(x, "repeats")
   }
   switch(repeated_kind(x),

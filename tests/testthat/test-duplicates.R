@@ -453,3 +453,9 @@ test_that("vectors known to be sorted repeat as their unmarked copies do, at eve
   }
   expect_agrees(f$plain, is_repeated, function(x) duplicated(x) | duplicated(x, fromLast = TRUE))
 })
+
+test_that("repeats() of a plain 1-d array keeps it one, as `[` does, and an empty answer has no names", {
+  a <- array(c(2, 5, 2, NA), dimnames = list(c("p", "q", "r", "s")))
+  expect_identical(repeats(a), a[c(TRUE, FALSE, TRUE, FALSE)])
+  expect_identical(repeats(array(c(1, 2), dimnames = list(c("p", "q")))), numeric(0))
+})
