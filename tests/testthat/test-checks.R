@@ -45,6 +45,7 @@ refusals <- list(
   list(quote(is_odd(as.POSIXlt("2024-01-01"))), paste0(num_must, "an object of class 'POSIXlt': give one element, or unlist(x).")),
   list(quote(is_even(1, keep_na = NA)), "'keep_na' must be TRUE or FALSE, not NA."),
   list(quote(is_odd(1, keep_na = c(TRUE, FALSE))), "'keep_na' must be TRUE or FALSE, not a logical vector of length 2."),
+  list(quote(is_odd(1, keep_na = NA)), "'keep_na' must be TRUE or FALSE, not NA."),
   list(quote(is_odd(1, keep_na = 1L)), "'keep_na' must be TRUE or FALSE, not 1."),
   list(quote(is_even(1, keep_na = "yes")), "'keep_na' must be TRUE or FALSE, not \"yes\"."),
   # is_integerish, is_whole, is_wholenumber
@@ -58,6 +59,8 @@ refusals <- list(
   list(quote(is_whole(1, tol = NaN)), paste0("'tol' must be a single number, zero or more, not NaN", tol_tail)),
   list(quote(is_wholenumber(1, tol = -1)), paste0("'tol' must be a single number, zero or more, not -1", tol_tail)),
   list(quote(is_wholenumber(1, tol = NA_integer_)), paste0("'tol' must be a single number, zero or more, not NA", tol_tail)),
+  list(quote(is_whole(1, tol = -1e-300)), paste0("'tol' must be a single number, zero or more, not -1e-300", tol_tail)),
+  list(quote(is_wholenumber(1, tol = -0.5)), paste0("'tol' must be a single number, zero or more, not -0.5", tol_tail)),
   list(quote(is_whole(1, tol = -1L)), paste0("'tol' must be a single number, zero or more, not -1", tol_tail)),
   list(quote(is_whole(1, tol = c(0.1, 0.2))), paste0("'tol' must be a single number, zero or more, not a double vector of length 2", tol_tail)),
   list(quote(is_whole(1, tol = "0.1")), paste0("'tol' must be a single number, zero or more, not \"0.1\"", tol_tail)),
