@@ -113,12 +113,10 @@ is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
 }
 
 # What the numeric tests take, once x has a class or is not logical, integer
-# or double (or complex, where `complex` allows it): any such vector but a
-# factor (a Date, a difftime, an integer64 are read from their storage);
-# anything else is refused.
+# or double (or complex, where `complex` allows it): any such vector (a
+# Date, a difftime, an integer64 are read from their storage; a factor is
+# none, as is.integer() says); anything else is refused.
 numbers_only <- function(x, fun, complex = FALSE, call = sys.call(-1)) {
-  if ((is.double(x) || is.integer(x) || is.logical(x) || (complex && is.complex(x))) && !is.factor(x)) {
-    return(invisible())
-  }
+  if (is.double(x) || is.integer(x) || is.logical(x) || (complex && is.complex(x))) return(invisible())
   refuse_x(x, if (complex) "a logical, numeric or complex vector" else "a logical or numeric vector", fun, call)
 }
