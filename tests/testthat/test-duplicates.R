@@ -463,10 +463,10 @@ test_that("repeats() of a plain 1-d array keeps it one, as `[` does, and an empt
 test_that("a sorted vector's only pair of equal neighbours may straddle two blocks", {
   # Blocks of 2^20 elements: the pair is the last of the first block and the
   # only element of the second, and neither block holds a pair of its own.
-  b <- 2^20
-  for (x in list(sort(c(seq_len(b), as.integer(b))), sort(c(as.double(seq_len(b)), b)))) {
-    expect_identical(which_repeated(x), c(b, b + 1))
-    expect_identical(repeats(x), x[c(b, b + 1)])
-    expect_identical(which(is_repeated(x)), c(b, b + 1))
+  b <- 1048576L  # 2^20
+  for (x in list(sort(c(seq_len(b), b)), sort(as.double(c(seq_len(b), b))))) {
+    expect_identical(which_repeated(x), c(b, b + 1L))
+    expect_identical(repeats(x), x[c(b, b + 1L)])
+    expect_identical(which(is_repeated(x)), c(b, b + 1L))
   }
 })
