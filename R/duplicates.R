@@ -191,7 +191,7 @@ repeated_rows <- function(x) {
     return(unname(as.vector(duplicated(x)) | back))
   }
   if (length(x) >= 2L) {
-    flags <- .Call(C_repeated_rows, x, 32L)
+    flags <- .Call(C_repeated_rows, x)
     if (!is.null(flags)) return(flags)
   } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
     return(unname(is_repeated(x[[1L]])))

@@ -81,6 +81,10 @@ template <> struct rvec<INT64SXP> {
 
 inline bool is_integer64(SEXP x) { return TYPEOF(x) == REALSXP && Rf_inherits(x, "integer64"); }
 
+// What a vector holds, the one thing each routine switches on: R's type,
+// with integer64 a kind of its own beside the doubles that store it.
+inline int kind_of(SEXP x) { return is_integer64(x) ? INT64SXP : TYPEOF(x); }
+
 template <int RTYPE> using elt_t = typename rvec<RTYPE>::type;
 
 // Work between two checks for a user interrupt (Ctrl-C, the stop button, a
@@ -153,15 +157,14 @@ inline void prefetch(const void* addr) {
 #endif
 }
 
-// A vector larger than the caches streams in from memory, and there, on the
-// Xeon this was measured on, the hardware's own prefetcher held a scan to
-// about 5 GB/s: the scans that only read (first_index() and for_each_hit()
-// in scans.h) also fetch each run of such a vector 8 KB before they read
-// it. Paired at 1e7 doubles: is_integerish() 0.74-0.75 of the time,
-// which_na() 0.59-0.63; at 1e6, 0.78-0.80. Within 4 MB the vector is
-// mostly in cache, and the fetches only cost, so they are made beyond that
-// alone. A scan that writes a result per element (map_to_logical()) gained
-// nothing from them (is_wholenumber() 1.01), and is_even() lost (1.13).
+// A vector larger than the caches streams in from memory, where the
+// hardware's own prefetcher alone held a scan well below the bandwidth: the
+// scans that only read (first_index() and for_each_hit() in scans.h) also
+// fetch each run of such a vector 8 KB before they read it. Within 4 MB the
+// vector is mostly in cache and the fetches only cost, so they are made
+// beyond that alone; scans that write a result per element
+// (map_to_logical()) make none, as they gained nothing or lost. The
+// measurements are in bench/NOTES.md.
 constexpr std::uint64_t stream_ahead = 8192, streamed_beyond = std::uint64_t(1) << 22;
 
 template <class T> inline bool streamed(R_xlen_t n) {
@@ -182,13 +185,13 @@ template <class T> inline void fetch_ahead(const T* q, R_xlen_t count) {
 // *increasing tells the direction.
 inline bool sorted_without_na(SEXP x, bool* increasing) {
   int sorted;
-  switch (TYPEOF(x)) {
+  switch (kind_of(x)) {  // integer64 is sorted as doubles, not as its integers
   case INTSXP:
     if (!INTEGER_NO_NA(x)) return false;
     sorted = INTEGER_IS_SORTED(x);
     break;
   case REALSXP:
-    if (!REAL_NO_NA(x) || is_integer64(x)) return false;  // sorted as doubles, not as its integers
+    if (!REAL_NO_NA(x)) return false;
     sorted = REAL_IS_SORTED(x);
     break;
   default: return false;

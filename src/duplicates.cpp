@@ -10,26 +10,28 @@ namespace {
 
 // R's answer through its own duplicate detection, run forward and from the
 // last element: lists, expression vectors, strings whose addresses are not
-// R's equality. Returns the forward flags, protected, with the backward
-// flags ORed in.
+// R's equality. Returns the forward flags with the backward flags ORed in.
 SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
   SEXP forward = PROTECT(Rf_duplicated(x, FALSE));
   SEXP backward = Rf_duplicated(x, TRUE);  // nothing allocates while it is read
   int* f = LOGICAL(forward);
   const int* b = LOGICAL_RO(backward);
   for (R_xlen_t i = 0; i < n; ++i) f[i] |= b[i];
+  UNPROTECT(1);
   return forward;
 }
 
 // Flags every occurrence of a value that occurs more than once (an element
 // is repeated when some other element equals it, by R's equality), as a new
-// logical vector, protected.
+// logical vector.
 SEXP repeated_flags(SEXP x, R_xlen_t n, const table_knobs& knobs = {}) {
   switch (TYPEOF(x)) {
   case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: case VECSXP: {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    if (TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : compiled_flags(x, n, LOGICAL(flags), knobs)) return flags;
+    const bool decided =
+        TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : compiled_flags(x, n, LOGICAL(flags), knobs);
     UNPROTECT(1);
+    if (decided) return flags;
     break;
   }
   default: break;
@@ -56,6 +58,7 @@ void copy_flagged(SEXP x, R_xlen_t n, const int* flags, elt_t<RTYPE>* out) {
   });
 }
 
+// The elements of x whose flag is set, as a new vector of k elements.
 SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
   R_xlen_t n = Rf_xlength(x);
   SEXP result = PROTECT(Rf_allocVector(TYPEOF(x), k));
@@ -84,18 +87,17 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
   }
   default: Rf_error("subset_logical: unimplemented type %s", Rf_type2char(TYPEOF(x)));
   }
+  UNPROTECT(1);
   return result;
 }
 
-
 }  // namespace
-
 
 // The flags of a vector or list: every occurrence of a repeated value.
 extern "C" SEXP C_repeated(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = repeated_flags(x, n);
+  SEXP flags = PROTECT(repeated_flags(x, n));
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;
@@ -104,16 +106,18 @@ extern "C" SEXP C_repeated(SEXP x) {
 // A test aid, not part of the interface: C_repeated() with the table's
 // knobs set (table_knobs): the top `hash_bits` bits of each hash kept,
 // positions in 64 bits when `wide`, and a table of 2^fixed_bits slots that
-// never grows when `fixed_bits` is above 0.
+// never grows when `fixed_bits` is above 0. A data frame is taken by rows
+// (C_repeated_rows), its rows' hashes cut to their low `hash_bits` bits.
 extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits) {
-  R_xlen_t n = Rf_xlength(x);
-  if (n == 0) return Rf_allocVector(LGLSXP, 0);
   table_knobs knobs;
   knobs.hash_bits = Rf_asInteger(hash_bits);
   knobs.wide = Rf_asLogical(wide) == TRUE;
   knobs.fixed_bits = Rf_asInteger(fixed_bits);
   if (knobs.fixed_bits < 0 || knobs.fixed_bits > 30) Rf_error("'fixed_bits' must be between 0 and 30.");
-  SEXP flags = repeated_flags(x, n, knobs);
+  if (Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs.hash_bits);
+  R_xlen_t n = Rf_xlength(x);
+  if (n == 0) return Rf_allocVector(LGLSXP, 0);
+  SEXP flags = PROTECT(repeated_flags(x, n, knobs));
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;
@@ -126,25 +130,26 @@ template <int RTYPE>
 SEXP sorted_positions(SEXP x, R_xlen_t n) {
   R_xlen_t k = 0, last = 0;
   for_each_sorted_repeat<RTYPE>(x, n, [&](R_xlen_t i, elt_t<RTYPE>) { ++k; last = i + 1; });
-  SEXP result = fill_positions(x, k, last, [&](auto&& emit) {
+  return fill_positions(x, k, last, [&](auto&& emit) {
     for_each_sorted_repeat<RTYPE>(x, last, [&](R_xlen_t i, elt_t<RTYPE>) { emit(i + 1); });
   });
-  UNPROTECT(1);
-  return result;
 }
 
 template <int RTYPE>
 SEXP sorted_elements(SEXP x, R_xlen_t n) {
   R_xlen_t k = 0;
   for_each_sorted_repeat<RTYPE>(x, n, [&](R_xlen_t, elt_t<RTYPE>) { ++k; });
+  int nprot = 0;
   SEXP result = PROTECT(Rf_allocVector(RTYPE, k));
+  ++nprot;
   SEXP names = Rf_getAttrib(x, R_NamesSymbol);
   SEXP picked = R_NilValue;
   if (k > 0 && names != R_NilValue) {
     PROTECT(names);
-    picked = Rf_allocVector(STRSXP, k);
+    ++nprot;
+    picked = PROTECT(Rf_allocVector(STRSXP, k));
+    ++nprot;
     Rf_setAttrib(result, R_NamesSymbol, picked);
-    UNPROTECT(1);
   }
   elt_t<RTYPE>* out;
   if constexpr (RTYPE == INTSXP) out = INTEGER(result);
@@ -154,7 +159,7 @@ SEXP sorted_elements(SEXP x, R_xlen_t n) {
     if (picked != R_NilValue) SET_STRING_ELT(picked, j, STRING_ELT(names, i));
     out[j++] = v;
   });
-  UNPROTECT(1);
+  UNPROTECT(nprot);
   return result;
 }
 
@@ -166,7 +171,7 @@ extern "C" SEXP C_repeated_indices(SEXP x) {
     return TYPEOF(x) == INTSXP ? sorted_positions<INTSXP>(x, n) : sorted_positions<REALSXP>(x, n);
   // The flags are counted first, so the positions go straight into a result
   // of the right size; nothing past the last flag is read.
-  SEXP flags = repeated_flags(x, n);
+  SEXP flags = PROTECT(repeated_flags(x, n));
   const int* f = LOGICAL_RO(flags);
   const R_xlen_t k = count_flags(f, n);
   R_xlen_t last = n;
@@ -175,7 +180,7 @@ extern "C" SEXP C_repeated_indices(SEXP x) {
     for (R_xlen_t i = 0; i < last; ++i)
       if (f[i]) emit(i + 1);
   });
-  UNPROTECT(2);
+  UNPROTECT(1);
   return result;
 }
 
@@ -185,19 +190,22 @@ extern "C" SEXP C_repeats(SEXP x) {
   bool increasing;
   if (sorted_without_na(x, &increasing))
     return TYPEOF(x) == INTSXP ? sorted_elements<INTSXP>(x, n) : sorted_elements<REALSXP>(x, n);
-  SEXP flags = repeated_flags(x, n);
+  int nprot = 0;
+  SEXP flags = PROTECT(repeated_flags(x, n));
+  ++nprot;
   const int* f = LOGICAL_RO(flags);
   const R_xlen_t k = count_flags(f, n);
-  SEXP result = subset_logical(x, f, k);
-  if (k > 0) {
-    SEXP names = Rf_getAttrib(x, R_NamesSymbol);
-    if (names != R_NilValue) {
-      PROTECT(names);
-      Rf_setAttrib(result, R_NamesSymbol, subset_logical(names, f, k));
-      UNPROTECT(2);
-    }
+  SEXP result = PROTECT(subset_logical(x, f, k));
+  ++nprot;
+  SEXP names = Rf_getAttrib(x, R_NamesSymbol);
+  if (k > 0 && names != R_NilValue) {
+    PROTECT(names);
+    ++nprot;
+    SEXP picked = PROTECT(subset_logical(names, f, k));
+    ++nprot;
+    Rf_setAttrib(result, R_NamesSymbol, picked);
   }
-  UNPROTECT(2);
+  UNPROTECT(nprot);
   return result;
 }
 

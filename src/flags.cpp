@@ -122,16 +122,19 @@ bool table_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
 
 bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
   bool increasing;
-  if (sorted_without_na(x, &increasing)) {
-    if (TYPEOF(x) == INTSXP) sorted_flags<INTSXP>(x, n, flags);
-    else sorted_flags<REALSXP>(x, n, flags);
+  const bool sorted = sorted_without_na(x, &increasing);
+  switch (kind_of(x)) {
+  // TRUE, FALSE and NA span three values: always narrow.
+  case LGLSXP: return narrow_int_flags<LGLSXP>(x, n, flags);
+  case INTSXP:
+    if (sorted) sorted_flags<INTSXP>(x, n, flags);
+    else if (!narrow_int_flags<INTSXP>(x, n, flags)) table_flags<INTSXP>(x, n, flags, knobs);
     return true;
-  }
-  switch (TYPEOF(x)) {
-  case LGLSXP: return narrow_int_flags<LGLSXP>(x, n, flags) || table_flags<LGLSXP>(x, n, flags, knobs);
-  case INTSXP: return narrow_int_flags<INTSXP>(x, n, flags) || table_flags<INTSXP>(x, n, flags, knobs);
   case REALSXP:
-    return is_integer64(x) ? table_flags<INT64SXP>(x, n, flags, knobs) : table_flags<REALSXP>(x, n, flags, knobs);
+    if (!sorted) return table_flags<REALSXP>(x, n, flags, knobs);
+    sorted_flags<REALSXP>(x, n, flags);
+    return true;
+  case INT64SXP: return table_flags<INT64SXP>(x, n, flags, knobs);
   case CPLXSXP: return table_flags<CPLXSXP>(x, n, flags, knobs);
   case RAWSXP: byte_flags(x, n, flags); return true;
   case STRSXP: return table_flags<STRSXP>(x, n, flags, knobs);
@@ -140,7 +143,7 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
 }
 
 void integer_flags(SEXP x, R_xlen_t n, int* flags) {
-  if (!narrow_int_flags<INTSXP>(x, n, flags)) table_flags<INTSXP>(x, n, flags, table_knobs());
+  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags);
 }
 
 }  // namespace kelvo

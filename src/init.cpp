@@ -1,3 +1,5 @@
+// The table of registered routines, and what the package does as it is
+// loaded and unloaded.
 #include "kelvo.h"
 
 #include <R_ext/Rdynload.h>
@@ -24,11 +26,13 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_is_nonfinite, 1),
     CALLDEF(C_rm_suffix, 2),
     CALLDEF(C_rm_prefix, 2),
-    // Beyond the interface: what the R functions need, and the test aids.
-    CALLDEF(C_repeated_rows, 2),   // is_repeated() of a data frame
+    // Beyond the interface (kelvo.h): what the R functions need, and the
+    // test aids.
+    CALLDEF(C_repeated_rows, 1),   // is_repeated() of a data frame
     CALLDEF(C_which_na_factor, 1), // which_na() of a factor
     CALLDEF(C_region_only, 1),     // a test aid: src/regions.cpp
     CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
+    CALLDEF(C_kept_table, 0),      // a test aid: the kept slots
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

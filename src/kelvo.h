@@ -1,10 +1,50 @@
 // The one header of the package's source files: R's API and the layers the
-// families are built on, from the bottom up.
-//   bits.h     bit tests of doubles and 64-bit integers; SSE2 lanes
-//   access.h   typed read-only access to R vectors (ALTREP-aware), block walks
-//              with interrupt checks
-//   scans.h    first hit, every hit, a test mapped to a logical result
-//   results.h  positions, names and flags as R objects
+// families are built on. A map of the sources, from the bottom up (each
+// file includes only files above it in this list):
+//
+//   bits.h        bit tests of doubles and 64-bit integers (no R)
+//   lanes.h       the same tests and the extremes' reductions two elements
+//                 at a time with SSE2 (no R)
+//   access.h      typed read-only access to R vectors (ALTREP-aware), the
+//                 kind of a vector (integer64 among R's types), block walks
+//                 with interrupt checks
+//   scans.h       first hit, every hit, a test mapped to a logical result;
+//                 the missing-value test
+//   results.h     positions, names and flag arguments as R objects
+//   kelvo.h       this index, and the registered routines
+//
+// The families, one file each, over those layers:
+//   missing.cpp   missing and non-finite elements
+//   numeric.cpp   parity and whole numbers
+//   extremes.cpp  every or the last position of the largest or smallest value
+//   strings.cpp   the first empty or blank string, prefixes and suffixes
+//   positions.cpp positions named after the elements they point at
+//   regions.cpp   a test aid: vectors that hand out their elements by region
+//   init.cpp      the table of registered routines
+//
+// The repeated family, by topic, from the bottom up:
+//   keys.h        what "equal" means (R's rules) as keys and their hashes
+//   marks.h       strings' encoding marks: when an address is R's equality
+//   table.h/.cpp  the open-addressing table, its size, its slots kept
+//   probe.h       the pass that flags a vector's repeated elements through it
+//   flags.h/.cpp  a vector's flags by what it holds (sorted, narrow, hashed)
+//   rows.h/.cpp   rows of data frames and elements of plain lists
+//   duplicates.cpp  the three routines: flags, positions, elements
+//
+// Where the package departs from the interface it implements, said once:
+// - Five routines are registered beyond its sixteen: C_repeated_rows
+//   (is_repeated() and its kin of a data frame, by rows) and
+//   C_which_na_factor (which_na() of a factor, its codes read in place) for
+//   the R functions; C_region_only, C_repeated_tuned and C_kept_table for
+//   the tests alone.
+// - State between calls: the slots of a hash table of up to 4 MB are kept
+//   from one call to the next (table.cpp), because fresh memory costs small
+//   and middling vectors more than their hashing. They are given back on
+//   every exit from a call, an error or an interrupt included, and
+//   released when the package is unloaded (R_unload_kelvo, init.cpp).
+// - C_rm_prefix and C_rm_suffix refuse strings in the "bytes" encoding with
+//   a message that names the argument holding them and what to do, where
+//   R's translation would name neither.
 #ifndef KELVO_H
 #define KELVO_H
 
@@ -17,6 +57,7 @@
 
 #include "access.h"
 #include "bits.h"
+#include "lanes.h"
 #include "results.h"
 #include "scans.h"
 
@@ -49,13 +90,15 @@ SEXP C_anyWS(SEXP x, SEXP zchar);
 SEXP C_repeated(SEXP x);
 SEXP C_repeated_indices(SEXP x);
 SEXP C_repeats(SEXP x);
-SEXP C_repeated_rows(SEXP x, SEXP hash_bits);
 SEXP C_is_nonfinite(SEXP x);
 SEXP C_rm_suffix(SEXP x, SEXP suffix);
 SEXP C_rm_prefix(SEXP x, SEXP prefix);
-SEXP C_which_na_factor(SEXP x);                            // which_na() of a factor
-SEXP C_region_only(SEXP x);                                 // test aid
-SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid
+// Beyond the interface (see above).
+SEXP C_repeated_rows(SEXP x);                               // is_repeated() of a data frame
+SEXP C_which_na_factor(SEXP x);                             // which_na() of a factor
+SEXP C_region_only(SEXP x);                                 // test aid: regions.cpp
+SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid: the table's knobs
+SEXP C_kept_table(void);                                    // test aid: the kept slots
 }
 
 #endif  // KELVO_H

@@ -68,10 +68,9 @@ inline complex_key row_key(Rcomplex v) { return {double_key(v.r), double_key(v.i
 // fraction), and a whole number or a short decimal leaves its low bits zero:
 // in a 64-bit product those top bits reach the hash's top bits through a
 // few low bits of the multiplier only, and doubles of a few thousand whole
-// numbers crowded into runs of taken slots (1.6-3.6 slots walked per value
-// in tables of 2^12 to 2^16 slots, where values drawn at random walk 1.1-1.3).
-// The high half of the product takes every bit of the key through every
-// bit of the multiplier.
+// numbers crowded into runs of taken slots, walked far longer than values
+// drawn at random (bench/NOTES.md). The high half of the product takes
+// every bit of the key through every bit of the multiplier.
 constexpr std::uint64_t golden = 0x9E3779B97F4A7C15u;
 
 inline std::uint64_t folded_product(std::uint64_t k) {
@@ -95,8 +94,9 @@ inline std::uint64_t hash_of(const complex_key& k) { return hash_of(k.r ^ hash_o
 // The hash of a table read from memory (probe.h), one 64-bit multiply of
 // the key with its high half folded in first. It cannot spread every set
 // of keys as evenly, but it spreads arithmetic progressions of doubles
-// better than chance at those sizes, and there, paired on 1e6 doubles, the
-// folded product took 5-20% longer (random values and progressions alike).
+// better than chance at those sizes, where the folded product's second
+// multiply showed in the time of random values and progressions alike
+// (bench/NOTES.md).
 inline std::uint64_t memory_hash_of(std::uint64_t k) { return (k ^ k >> 32) * golden; }
 inline std::uint64_t memory_hash_of(std::uint32_t k) { return hash_of(k); }  // alike in both tables
 inline std::uint64_t memory_hash_of(const complex_key& k) { return memory_hash_of(k.r ^ memory_hash_of(k.i)); }

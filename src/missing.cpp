@@ -1,24 +1,10 @@
+// Missing and non-finite elements: which_na() and its factor form, the
+// first non-finite element, and the non-finite flags of every element.
 #include "kelvo.h"
 
 using namespace kelvo;
 
 namespace {
-
-// Missing: NA for logical, integer and character; any NaN for doubles; a NaN
-// in either part for complex numbers. Strings compare by identity with
-// NA_STRING, so the text "NA" is not missing. Doubles have an SSE2 form too.
-struct missing_test {
-  bool operator()(int v) const { return v == NA_INTEGER; }
-  bool operator()(double v) const { return is_nan_bits(v); }
-  bool operator()(std::int64_t v) const { return v == na_int64; }
-  bool operator()(Rcomplex v) const { return is_nan_bits(v.r) || is_nan_bits(v.i); }
-  bool operator()(SEXP v) const { return v == NA_STRING; }
-#ifdef KELVO_SSE2
-  __m128d operator()(__m128d v) const { return nan_lanes(v); }
-  __m128d operator()(__m128i v) const { return na_int64_lanes(v); }
-#endif
-};
-constexpr missing_test missing{};
 
 // Non-finite: NA for logical and integer; NA, NaN and the infinities for
 // doubles; a non-finite part for complex numbers.
@@ -56,11 +42,11 @@ void scan_missing(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
 // Emits the positions of the missing elements from index `from` on.
 template <class Emit>
 void scan_missing_any(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
-  if (is_integer64(x)) return scan_missing<INT64SXP>(x, from, n, emit);
-  switch (TYPEOF(x)) {
+  switch (kind_of(x)) {
   case LGLSXP: scan_missing<LGLSXP>(x, from, n, emit); break;
   case INTSXP: scan_missing<INTSXP>(x, from, n, emit); break;
   case REALSXP: scan_missing<REALSXP>(x, from, n, emit); break;
+  case INT64SXP: scan_missing<INT64SXP>(x, from, n, emit); break;
   case CPLXSXP: scan_missing<CPLXSXP>(x, from, n, emit); break;
   case STRSXP: scan_missing<STRSXP>(x, from, n, emit); break;
   case VECSXP: {
@@ -85,11 +71,12 @@ void scan_missing_any(SEXP x, R_xlen_t from, R_xlen_t n, Emit&& emit) {
 }
 
 // R already knows that some vectors (compact sequences, for one) hold no NA.
+// (Not for integer64, whose NA is no NaN.)
 bool known_no_na(SEXP x) {
-  switch (TYPEOF(x)) {
+  switch (kind_of(x)) {
   case LGLSXP: return LOGICAL_NO_NA(x);
   case INTSXP: return INTEGER_NO_NA(x);
-  case REALSXP: return REAL_NO_NA(x) && !is_integer64(x);  // its NA is no NaN
+  case REALSXP: return REAL_NO_NA(x);
   default: return false;
   }
 }
@@ -109,9 +96,17 @@ void flag_nonfinite(SEXP x, R_xlen_t n, int* out) {
 SEXP missing_positions(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   if (n == 0 || known_no_na(x)) return Rf_allocVector(INTSXP, 0);
-  SEXP result = gather_positions(x, [&](R_xlen_t from, auto&& emit) { scan_missing_any(x, from, n, emit); });
+  return gather_positions(x, [&](R_xlen_t from, auto&& emit) { scan_missing_any(x, from, n, emit); });
+}
+
+// An array keeps its dim and dimnames, any other vector its names.
+void copy_labels(SEXP x, SEXP result) {
+  SEXP dim = Rf_getAttrib(x, R_DimSymbol);
+  if (dim != R_NilValue) Rf_setAttrib(result, R_DimSymbol, dim);
+  const bool array = Rf_isArray(x);
+  SEXP labels = PROTECT(Rf_getAttrib(x, array ? R_DimNamesSymbol : R_NamesSymbol));
+  if (labels != R_NilValue) Rf_setAttrib(result, array ? R_DimNamesSymbol : R_NamesSymbol, labels);
   UNPROTECT(1);
-  return result;
 }
 
 }  // namespace
@@ -133,15 +128,14 @@ extern "C" SEXP C_which_na_factor(SEXP x) {
 extern "C" SEXP C_anyNF(SEXP x) {
   R_xlen_t n = Rf_xlength(x);
   R_xlen_t first;
-  switch (TYPEOF(x)) {
+  switch (kind_of(x)) {
   case STRSXP:
   case RAWSXP: first = 0; break;
   // Without NA a logical or integer vector has nothing non-finite.
   case LGLSXP: first = known_no_na(x) ? n : first_nonfinite<LGLSXP>(x, n); break;
   case INTSXP: first = known_no_na(x) ? n : first_nonfinite<INTSXP>(x, n); break;
-  case REALSXP:
-    first = is_integer64(x) ? first_nonfinite<INT64SXP>(x, n) : first_nonfinite<REALSXP>(x, n);
-    break;
+  case REALSXP: first = first_nonfinite<REALSXP>(x, n); break;
+  case INT64SXP: first = first_nonfinite<INT64SXP>(x, n); break;
   case CPLXSXP: first = first_nonfinite<CPLXSXP>(x, n); break;
   default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
   }
@@ -149,36 +143,23 @@ extern "C" SEXP C_anyNF(SEXP x) {
 }
 
 extern "C" SEXP C_is_nonfinite(SEXP x) {
-  switch (TYPEOF(x)) {
-  case NILSXP: case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case STRSXP: case RAWSXP:
-    break;
-  default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
-  }
-  R_xlen_t n = Rf_xlength(x);
+  const R_xlen_t n = Rf_xlength(x);
   SEXP result = PROTECT(Rf_allocVector(LGLSXP, n));
   int* out = LOGICAL(result);
-  switch (TYPEOF(x)) {
+  switch (kind_of(x)) {
+  case NILSXP: break;
   case LGLSXP: flag_nonfinite<LGLSXP>(x, n, out); break;
   case INTSXP: flag_nonfinite<INTSXP>(x, n, out); break;
-  case REALSXP:
-    if (is_integer64(x)) flag_nonfinite<INT64SXP>(x, n, out);
-    else flag_nonfinite<REALSXP>(x, n, out);
-    break;
+  case REALSXP: flag_nonfinite<REALSXP>(x, n, out); break;
+  case INT64SXP: flag_nonfinite<INT64SXP>(x, n, out); break;
   case CPLXSXP: flag_nonfinite<CPLXSXP>(x, n, out); break;
   case STRSXP:
   case RAWSXP:
     for (R_xlen_t i = 0; i < n; ++i) out[i] = TRUE;
     break;
+  default: Rf_error("default method not implemented for type '%s'", Rf_type2char(TYPEOF(x)));
   }
-  if (TYPEOF(x) != NILSXP) {
-    // An array keeps its dim and dimnames, any other vector its names.
-    SEXP dim = Rf_getAttrib(x, R_DimSymbol);
-    if (dim != R_NilValue) Rf_setAttrib(result, R_DimSymbol, dim);
-    bool array = Rf_isArray(x);
-    SEXP labels = PROTECT(Rf_getAttrib(x, array ? R_DimNamesSymbol : R_NamesSymbol));
-    if (labels != R_NilValue) Rf_setAttrib(result, array ? R_DimNamesSymbol : R_NamesSymbol, labels);
-    UNPROTECT(1);
-  }
+  if (TYPEOF(x) != NILSXP) copy_labels(x, result);
   UNPROTECT(1);
   return result;
 }

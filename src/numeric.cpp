@@ -1,3 +1,6 @@
+// Numeric properties: parity, whole numbers within a tolerance, and
+// whether a vector holds only whole numbers, each exact on the bits of
+// doubles whatever the floating-point flags of the build.
 #include "kelvo.h"
 
 #include <cmath>
@@ -86,10 +89,10 @@ struct not_whole {
   }
 #ifdef KELVO_SSE2
   __m128d operator()(__m128d v) const {
-    // Clamped rather than masked (a mask of the finite lanes below 2^52 took
-    // two steps more): 0.82-0.86 of the time at 1e4 and 1e5, in cache. Where
-    // -ffinite-math-only lets gcc swap MINPD's operands, a NaN lane comes
-    // out a hit, and sends its run to the exact test: slower, never wrong.
+    // Clamped rather than masked: a mask of the finite lanes below 2^52
+    // took two steps more (bench/NOTES.md). Where -ffinite-math-only lets
+    // gcc swap MINPD's operands, a NaN lane comes out a hit, and sends its
+    // run to the exact test: slower, never wrong.
     const __m128d a = at_most_two52(abs_lanes(v));
     return _mm_cmpneq_pd(nearest_whole(a), a);
   }
@@ -168,7 +171,7 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
   if (!Rf_isNumeric(x)) Rf_error("Input must be a logical or numeric vector.");
 
   return elementwise(x, [&](int* out, R_xlen_t n) {
-    switch (TYPEOF(x)) {
+    switch (kind_of(x)) {
     case LGLSXP: {
       // A logical NA has no parity and is never selected: keep_na plays no part.
       const int wanted = odd ? TRUE : FALSE;
@@ -181,17 +184,16 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
         return v == NA_INTEGER ? fallback : int(((v & 1) != 0) == odd);
       });
       break;
+    case INT64SXP:
+      map_to_logical<INT64SXP>(x, n, out, [=](std::int64_t v) {
+        return v == na_int64 ? fallback : int(((v & 1) != 0) == odd);
+      });
+      break;
     case REALSXP:
-      if (is_integer64(x)) {
-        map_to_logical<INT64SXP>(x, n, out, [=](std::int64_t v) {
-          return v == na_int64 ? fallback : int(((v & 1) != 0) == odd);
-        });
-      } else {
-        map_to_logical<REALSXP>(x, n, out, [=](double v) {
-          int p = is_finite_bits(v) ? parity(v) : -1;
-          return p < 0 ? fallback : int(p == int(odd));
-        });
-      }
+      map_to_logical<REALSXP>(x, n, out, [=](double v) {
+        int p = is_finite_bits(v) ? parity(v) : -1;
+        return p < 0 ? fallback : int(p == int(odd));
+      });
       break;
     }
   });
@@ -200,8 +202,7 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
 extern "C" SEXP C_is_integerish(SEXP x) {
   if (!Rf_isNumber(x)) Rf_error("Input must be a logical or numeric vector.");
   bool answer;
-  if (is_integer64(x)) return Rf_ScalarLogical(TRUE);  // 64-bit integers
-  switch (TYPEOF(x)) {
+  switch (kind_of(x)) {
   case REALSXP: {
     // Non-finite elements are skipped; a finite one must be exactly whole,
     // whatever its magnitude.
@@ -210,7 +211,7 @@ extern "C" SEXP C_is_integerish(SEXP x) {
     break;
   }
   case CPLXSXP: answer = false; break;
-  default: answer = true; break;  // logical and integer
+  default: answer = true; break;  // logical, integer and integer64
   }
   return Rf_ScalarLogical(answer);
 }
@@ -227,8 +228,8 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
   bool answer;
   // A NaN tolerance makes every comparison false: nothing is rejected. Said
   // here, on the bits, so that no comparison with a NaN is left to compile.
-  if (is_nan_bits(t) || is_integer64(x)) return Rf_ScalarLogical(TRUE);
-  switch (TYPEOF(x)) {
+  if (is_nan_bits(t)) return Rf_ScalarLogical(TRUE);
+  switch (kind_of(x)) {
   case REALSXP:
     // With a positive tolerance only a number that is not whole can be far
     // from whole: runs of whole numbers pass the cheaper test alone.
@@ -241,7 +242,7 @@ extern "C" SEXP C_is_whole(SEXP x, SEXP tol) {
                       (whole_distance(v.r) >= t || whole_distance(v.i) >= t);
              }) == n;
     break;
-  default: answer = true; break;  // logical and integer
+  default: answer = true; break;  // logical, integer and integer64
   }
   return Rf_ScalarLogical(answer);
 }
@@ -255,16 +256,11 @@ extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
     // Logical and integer values (64-bit ones too) are whole; only NA is
     // left undecided.
     auto whole_unless = [](auto na) { return [=](decltype(na) v) { return v == na ? NA_LOGICAL : TRUE; }; };
-    switch (TYPEOF(x)) {
+    switch (kind_of(x)) {
     case LGLSXP: map_to_logical<LGLSXP>(x, n, out, whole_unless(NA_INTEGER)); break;
     case INTSXP: map_to_logical<INTSXP>(x, n, out, whole_unless(NA_INTEGER)); break;
-    case REALSXP:
-      if (is_integer64(x)) {
-        map_to_logical<INT64SXP>(x, n, out, whole_unless(na_int64));
-        break;
-      }
-      whole_within_all(x, n, out, t);
-      break;
+    case INT64SXP: map_to_logical<INT64SXP>(x, n, out, whole_unless(na_int64)); break;
+    case REALSXP: whole_within_all(x, n, out, t); break;
     case CPLXSXP:
       map_to_logical<CPLXSXP>(x, n, out, [=](Rcomplex v) {
         if (!is_finite_bits(v.r) || !is_finite_bits(v.i)) return NA_LOGICAL;

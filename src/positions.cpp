@@ -1,3 +1,5 @@
+// Positions named after the elements they point at: the names of a vector
+// of positions, and a single named position (results.h declares both).
 #include "kelvo.h"
 
 namespace kelvo {
@@ -33,6 +35,19 @@ void names_at_positions(SEXP input, SEXP positions) {
   }
   Rf_setAttrib(positions, R_NamesSymbol, out);
   UNPROTECT(2);
+}
+
+SEXP named_position(SEXP input, R_xlen_t index) {
+  SEXP result = PROTECT(scalar_position(index + 1));
+  SEXP names = Rf_getAttrib(input, R_NamesSymbol);
+  if (names != R_NilValue) {
+    PROTECT(names);
+    SEXP name = PROTECT(Rf_ScalarString(STRING_ELT(names, index)));
+    Rf_setAttrib(result, R_NamesSymbol, name);
+    UNPROTECT(2);
+  }
+  UNPROTECT(1);
+  return result;
 }
 
 }  // namespace kelvo

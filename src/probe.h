@@ -29,9 +29,10 @@ struct keys_decide {
 // of the two a table is was fixed when it was first made, sized for the
 // whole vector: one that grows past the bound keeps its loop and its hash.
 // Elements start .. start + len - 1, at p[0 .. len - 1], of the n.
-template <int RTYPE, class Pos, class Keys, class Same>
+// narrow(h) is the hash as the table keeps it (full_hash but in a test aid).
+template <int RTYPE, class Pos, class Keys, class Narrow, class Same>
 void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n, int* flags,
-                 hash_table<Pos>& t, const Keys key_at, Same& same) {
+                 hash_table<Pos>& t, const Keys key_at, const Narrow narrow, Same& same) {
   constexpr R_xlen_t ahead = 16;
   // The table as the loop reads it, in plain locals (stores to the flags
   // could otherwise alias it); read again after the table grows.
@@ -39,7 +40,6 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   std::uint64_t mask = t.mask;
   int bits = t.bits;
   R_xlen_t used = t.used, limit = t.limit;
-  const std::uint64_t hash_mask = t.hash_mask;
   const Pos twice = t.twice_bit, low = t.low_bits;
   auto tag = [&](std::uint64_t h) { return hash_table<Pos>::tag_of(h, bits, low); };
   auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
@@ -56,7 +56,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   auto make_room = [&](R_xlen_t i) {
     if (used <= limit) return;
     t.used = used;
-    grow(t, start + i + 1, n, key_at);
+    grow(t, start + i + 1, n, key_at, narrow);
     slots = t.slots;
     mask = t.mask;
     bits = t.bits;
@@ -71,7 +71,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   if (!t.from_memory) {
     for (R_xlen_t i = 0; i < len; ++i) {
       const auto k = key_of(p[i]);
-      const std::uint64_t h = hash_of(k) & hash_mask;
+      const std::uint64_t h = narrow(hash_of(k));
       const Pos own = tag(h);
       int wraps = 0;
       for (std::uint64_t s = home(h);; s = next(s, wraps)) {
@@ -106,7 +106,7 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   auto note = [&](R_xlen_t at) {
     const Key k = key_of(p[at]);
     keys[at % ring] = k;
-    hashes[at % ring] = memory_hash_of(k) & hash_mask;
+    hashes[at % ring] = narrow(memory_hash_of(k));
   };
   for (R_xlen_t at = 0; at < ahead && at < len; ++at) note(at);
   for (R_xlen_t i = 0; i < len; ++i) {
@@ -159,20 +159,12 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   t.used = used;
 }
 
-// The whole of x through probe_block(), a block at a time.
-template <int RTYPE, class Pos, class Keys, class Same>
-void flag_by_hash(SEXP x, R_xlen_t n, int* flags, hash_table<Pos>& t, const Keys& key_at, Same same) {
-  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    probe_block<RTYPE>(p, start, len, n, flags, t, key_at, same);
-    return true;
-  });
-}
-
-// The knobs of a table, which only the tests turn: how many bits of each
-// hash to keep (fewer, so that different values share their slots and tags
-// and are told apart by their keys), slots of 64-bit positions as a vector
-// of more than 2147483647 elements has them, and a table of 2^fixed_bits
-// slots that never grows (0: sized and grown as usual).
+// The knobs of a table, which only a test aid turns (C_repeated_tuned): how
+// many top bits of each hash to keep (fewer, so that different values share
+// their slots and tags and are told apart by their keys), slots of 64-bit
+// positions as a vector of more than 2147483647 elements has them, and a
+// table of 2^fixed_bits slots that never grows (0: sized and grown as
+// usual).
 struct table_knobs {
   int hash_bits = 64;
   bool wide = false;
@@ -183,11 +175,9 @@ struct table_knobs {
 // Pos slots. same(j, i) says whether elements j and i whose keys are equal
 // are equal (keys_decide: always). The first occurrence of each distinct
 // string is flagged 2 (or 3 when repeated), for the caller to clear.
-template <int RTYPE, class Pos, class Same = keys_decide>
-void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Same same = {}) {
+template <int RTYPE, class Pos, class Narrow, class Same = keys_decide>
+void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Narrow narrow, Same same = {}) {
   hash_table<Pos> t{};
-  const int hash_bits = knobs.hash_bits;
-  t.hash_mask = hash_bits >= 64 ? ~std::uint64_t(0) : ~(~std::uint64_t(0) >> (hash_bits > 0 ? hash_bits : 0));
   while (t.pos_bits < 63 && (R_xlen_t(1) << t.pos_bits) <= n) ++t.pos_bits;
   t.twice_bit = Pos(1) << t.pos_bits;
   t.low_bits = static_cast<Pos>((t.twice_bit << 1) - 1);  // all ones when the positions fill the slot
@@ -198,19 +188,32 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
                    : std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
                                                        : bits_for(static_cast<double>(n));
   t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
-  allocate_slots(t, bits, knobs.fixed_bits == 0);
-  if (knobs.fixed_bits > 0) t.limit = R_XLEN_T_MAX;
-  flag_by_hash<RTYPE>(x, n, flags, t, key_at, same);
-  give_back(t.store);
+  // The whole pass runs within keeping_slots(), so that the kept slots the
+  // first table may take are free again however the pass ends.
+  auto pass = [&]() {
+    allocate_slots(t, bits, true);
+    if (knobs.fixed_bits > 0) t.limit = R_XLEN_T_MAX;
+    for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+      probe_block<RTYPE>(p, start, len, n, flags, t, key_at, narrow, same);
+      return true;
+    });
+    give_back(t.store);
+  };
+  keeping_slots(pass);
   UNPROTECT(1);
 }
 
 // Slots hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond
 // (or when knobs.wide).
-template <int RTYPE>
-void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
-  if (n <= int_max && !knobs.wide) hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs);
-  else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs);
+template <int RTYPE, class Same = keys_decide>
+void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {}, Same same = {}) {
+  auto with = [&](auto narrow) {
+    if (n <= int_max && !knobs.wide) hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs, narrow, same);
+    else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs, narrow, same);
+  };
+  if (knobs.hash_bits >= 64) return with(full_hash());
+  const int kept = knobs.hash_bits > 0 ? knobs.hash_bits : 0;
+  with(top_hash_bits{~(~std::uint64_t(0) >> kept)});
 }
 
 }  // namespace kelvo

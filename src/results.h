@@ -1,5 +1,7 @@
 // Results: single positions, vectors of positions named after the input,
-// names and flag arguments.
+// names and flag arguments. Like every helper of the package, those that
+// make an R object return it unprotected: the caller protects it on the
+// line that receives it and counts it there.
 #ifndef KELVO_RESULTS_H
 #define KELVO_RESULTS_H
 
@@ -38,26 +40,30 @@ inline int flag_value(SEXP flag, const char* name) {
 }
 
 
-// Names `positions` after the names of `input` at those positions.
+// Positions named after the elements they point at (positions.cpp): names
+// `positions` after the names of `input` at those positions, and makes the
+// single position of the element at 0-based `index`, named likewise.
 void names_at_positions(SEXP input, SEXP positions);
+SEXP named_position(SEXP input, R_xlen_t index);
 
-// `last` passes 2147483647, named after `input`. Returns it protected. A
-// scan that reported more positions than `count` would be a fault here; the
-// result is never written past its end even then.
+// A new vector of the `count` positions (1-based, ascending) that
+// scan(emit) passes to emit, named after `input`: integer when the largest,
+// `last`, fits in one (2147483647 at most), double beyond. A scan that
+// reported more positions than `count` would be a fault here; the result
+// is never written past its end even then.
 template <class Scan>
 SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
-  SEXP result;
+  SEXP result = PROTECT(Rf_allocVector(last > int_max ? REALSXP : INTSXP, count));
   R_xlen_t k = 0;
   if (last > int_max) {
-    result = PROTECT(Rf_allocVector(REALSXP, count));
     double* out = REAL(result);
     scan([&](R_xlen_t pos) { if (k < count) out[k++] = static_cast<double>(pos); });
   } else {
-    result = PROTECT(Rf_allocVector(INTSXP, count));
     int* out = INTEGER(result);
     scan([&](R_xlen_t pos) { if (k < count) out[k++] = static_cast<int>(pos); });
   }
   if (count > 0) names_at_positions(input, result);
+  UNPROTECT(1);
   return result;
 }
 
@@ -118,8 +124,8 @@ SEXP gather_positions_as(SEXP input, Scan scan) {
       for (R_xlen_t k = 0; k < sizes[c] && left > 0; ++k, --left) from_scratch(chunk_at[c][k]);
     if (total > kept) scan(last_kept, emit);  // the index just after the last one kept
   });
-  UNPROTECT(2);  // result, chunks
-  return PROTECT(result);
+  UNPROTECT(1);  // chunks: nothing allocates between here and the caller's PROTECT
+  return result;
 }
 
 template <class Scan>

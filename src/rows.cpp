@@ -66,20 +66,23 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
 }
 
 
+// Flags the elements whose 32-bit hashes (an integer vector) are equal and
+// which same(a, b) finds equal.
 template <class Same>
 void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same) {
-  hashed_flags_with<INTSXP, std::uint32_t>(hashes, n, flags, table_knobs(), same);
+  hashed_flags<INTSXP>(hashes, n, flags, table_knobs(), same);
 }
 
-// The kind a column is keyed by, or 0 when its rows cannot be compared here:
-
-// addresses are not R's equality. A factor is compared by its codes, as R's
-// method compares it; an integer64 by its 64 bits.
+// The kind a column is keyed by (kind_of()), or 0 when its rows cannot be
+// compared here: a column of another length or with a dim, one of another
+// type, and strings whose addresses are not R's equality. A factor is
+// compared by its codes, as R's method compares it; an integer64 by its 64
+// bits.
 int column_kind(SEXP c, R_xlen_t n) {
   if (Rf_xlength(c) != n || Rf_getAttrib(c, R_DimSymbol) != R_NilValue) return 0;
-  switch (TYPEOF(c)) {
-  case LGLSXP: case INTSXP: case CPLXSXP: case RAWSXP: return TYPEOF(c);
-  case REALSXP: return is_integer64(c) ? INT64SXP : REALSXP;
+  const int kind = kind_of(c);
+  switch (kind) {
+  case LGLSXP: case INTSXP: case REALSXP: case INT64SXP: case CPLXSXP: case RAWSXP: return kind;
   case STRSXP: return strings_keyed_by_address([&](auto f) { return f(c); }) ? STRSXP : 0;
   default: return 0;
   }
@@ -93,9 +96,6 @@ inline bool has_attributes(SEXP e) {
   return ATTRIB(e) != R_NilValue;
 #endif
 }
-
-// Flags the elements of a plain list that are identical() to another
-// element, when every element is NULL or an atomic vector without
 
 // Rows of logical, integer (factor) and raw columns whose ranges multiply to
 // less than 2^31 get an exact key each instead of a hash: the row's values
@@ -179,6 +179,8 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
 
 }  // namespace
 
+// Flags the elements of a plain list that are identical() to another
+// element, when every element is NULL or an atomic vector without
 // attributes; false (nothing decided) otherwise, for R's duplicated().
 bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
   if (n > int_max) return false;
@@ -238,13 +240,9 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
 
 
 // Flags every row of a data frame (a list of at least two columns of equal
-// length) that equals another row, or NULL when some column is not one whose
-// rows can be compared here, for R's duplicated() method to answer. Beyond
-// the flags it keeps one 32-bit hash per row and the table. The hashes keep
-// their lowest `hash_bits` bits, 32 but in the tests, which take fewer so
-// that rows of different values meet and are compared in full.
-extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
-  const int bits = Rf_asInteger(hash_bits);
+// length) that equals another row, or gives R_NilValue (rows.h). Beyond the
+// flags it keeps one 32-bit hash per row and the table.
+SEXP kelvo::repeated_rows(SEXP x, int bits) {
   const R_xlen_t ncol = Rf_xlength(x);
   if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
   const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
@@ -284,3 +282,6 @@ extern "C" SEXP C_repeated_rows(SEXP x, SEXP hash_bits) {
   UNPROTECT(2);
   return flags;
 }
+
+// The rows of a data frame, for is_repeated() and its kin.
+extern "C" SEXP C_repeated_rows(SEXP x) { return repeated_rows(x, 32); }

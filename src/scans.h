@@ -1,10 +1,11 @@
 // The scans every family is built on: the first element that passes a
-// test, every element that does, a test mapped to a logical result.
+// test, every element that does, a test mapped to a logical result; and the
+// test of a missing value, which several families share.
 #ifndef KELVO_SCANS_H
 #define KELVO_SCANS_H
 
 #include "access.h"
-#include "bits.h"
+#include "lanes.h"
 
 namespace kelvo {
 
@@ -18,6 +19,25 @@ namespace kelvo {
 // for other targets; building with -DKELVO_PORTABLE uses it everywhere, and
 // CI runs the test suite against such a build.
 constexpr R_xlen_t run_length = 256;
+
+// Missing: NA for logical and integer (an integer NA is INT_MIN, which no
+// comparison passes over by itself), the smallest value for integer64, any
+// NaN for doubles, tested on the bits (a build with -ffast-math may fold a
+// comparison with a NaN either way), a NaN in either part for complex
+// numbers. Strings compare by identity with NA_STRING, so the text "NA" is
+// not missing. Doubles and integer64 have lane forms too.
+struct missing_test {
+  bool operator()(int v) const { return v == NA_INTEGER; }
+  bool operator()(double v) const { return is_nan_bits(v); }
+  bool operator()(std::int64_t v) const { return v == na_int64; }
+  bool operator()(Rcomplex v) const { return is_nan_bits(v.r) || is_nan_bits(v.i); }
+  bool operator()(SEXP v) const { return v == NA_STRING; }
+#ifdef KELVO_SSE2
+  __m128d operator()(__m128d v) const { return nan_lanes(v); }
+  __m128d operator()(__m128i v) const { return na_int64_lanes(v); }
+#endif
+};
+constexpr missing_test missing{};
 
 // Whether any of the run_length elements at q is a hit.
 template <class T, class Pred>

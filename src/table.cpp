@@ -1,5 +1,6 @@
 // The non-template parts of the table: huge-page advice, the slots kept
-// between calls, the size behind a sample.
+// between calls (and the test aid that reports them), the size behind a
+// sample.
 #include "table.h"
 
 #include <cmath>
@@ -30,13 +31,14 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 // The slots of a table of up to 4 MB are kept from one call to the next: a
 // fresh one would be new memory each time, whose pages the system maps on
 // every call, which costs small and middling vectors more than their
-// hashing. A call that finds them in use (R code run from within one, say)
-// makes its own; one that ends in an error before it gives them back leaves
-// them in use for good, and later calls make their own too. Released when
-// the package is unloaded.
+// hashing (bench/NOTES.md). A call that finds them in use (R code run from
+// within one, say) makes its own. Every call that takes them gives them
+// back as it ends, however it ends (keeping_slots()). Released when the
+// package is unloaded.
 namespace {
 SEXP kept_store = nullptr;
 bool kept_in_use = false;
+int kept_taken = 0;  // how many times a call took them, for the test aid
 
 // Other slots are malloc()ed, outside R's heap: a table as large as the
 // vector it serves, counted by R's collector as R memory, brought on a
@@ -71,7 +73,33 @@ SEXP slot_store(R_xlen_t bytes, bool keep) {
     kept_store = fresh;
   }
   kept_in_use = true;
+  ++kept_taken;
   return kept_store;
+}
+
+// The body runs under R_UnwindProtect(): when an error or an interrupt
+// ends it, the cleanup makes the kept slots free again (unless they were in
+// use before the body began, by a call that this one runs within), and the
+// unwinding goes on.
+void keeping_slots(void (*body)(void*), void* data) {
+  struct call {
+    void (*body)(void*);
+    void* data;
+    bool was_in_use;
+  } c{body, data, kept_in_use};
+  SEXP cont = PROTECT(R_MakeUnwindCont());
+  R_UnwindProtect(
+      [](void* d) -> SEXP {
+        const call* c = static_cast<const call*>(d);
+        c->body(c->data);
+        return R_NilValue;
+      },
+      &c,
+      [](void* d, Rboolean jump) {
+        if (jump && !static_cast<const call*>(d)->was_in_use) kept_in_use = false;
+      },
+      &c, cont);
+  UNPROTECT(1);
 }
 
 void* slot_memory(SEXP store) { return TYPEOF(store) == RAWSXP ? RAW(store) : R_ExternalPtrAddr(store); }
@@ -100,3 +128,20 @@ double values_behind(double s, double distinct) {
 }
 
 }  // namespace kelvo
+
+// A test aid, not part of the interface: the kept slots as a named integer
+// vector: their bytes (0 when none are kept), whether a call holds them, and
+// how many times a call has taken them.
+extern "C" SEXP C_kept_table(void) {
+  SEXP out = PROTECT(Rf_allocVector(INTSXP, 3));
+  INTEGER(out)[0] = kelvo::kept_store == nullptr ? 0 : static_cast<int>(XLENGTH(kelvo::kept_store));
+  INTEGER(out)[1] = kelvo::kept_in_use;
+  INTEGER(out)[2] = kelvo::kept_taken;
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 3));
+  SET_STRING_ELT(names, 0, Rf_mkChar("bytes"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("in_use"));
+  SET_STRING_ELT(names, 2, Rf_mkChar("taken"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  UNPROTECT(2);
+  return out;
+}

@@ -31,13 +31,12 @@ template <class Pos> struct hash_table {
   int pos_bits;  // bits that hold a position
   Pos twice_bit, low_bits;  // the "seen twice" bit; it and the position bits
   R_xlen_t used, limit;
-  std::uint64_t hash_mask;  // all ones, but in the tests (see C_repeated)
   PROTECT_INDEX where;
 
   bool from_memory;  // read from memory, fetching ahead, and hashed by memory_hash_of()
 
-  template <class Key> std::uint64_t hash(const Key& k) const {
-    return (from_memory ? memory_hash_of(k) : hash_of(k)) & hash_mask;
+  template <class Key, class Narrow> std::uint64_t hash(const Key& k, const Narrow& narrow) const {
+    return narrow(from_memory ? memory_hash_of(k) : hash_of(k));
   }
   std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
   Pos position(Pos e) const { return e & (twice_bit - 1); }
@@ -49,11 +48,22 @@ template <class Pos> struct hash_table {
   Pos tag(std::uint64_t h) const { return tag_of(h, bits, low_bits); }
 };
 
+// Every hash as it is, in the package's calls; only its top bits, the
+// others cleared, in a test aid (C_repeated_tuned), so that different values
+// share their slots and tags and are told apart by their keys. A type
+// each, so that the calls pay nothing for the knob.
+struct full_hash {
+  std::uint64_t operator()(std::uint64_t h) const { return h; }
+};
+struct top_hash_bits {
+  std::uint64_t mask;
+  std::uint64_t operator()(std::uint64_t h) const { return h & mask; }
+};
 
 // The largest table read in place, walked on a branch per slot; larger ones
-// are read from memory, fetching ahead (probe.h). On a Xeon with 1 MB of L2
-// a core, paired, the walk in place took 0.79-0.93 of the time of the
-// fetching loop with tables of 1 and 2 MB, and 1.08-2.06 times it from 4 MB.
+// are read from memory, fetching ahead (probe.h): beyond the last level of
+// cache a core has to itself, the walk in place waits on every miss
+// (bench/NOTES.md).
 constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
 
 // A large table is read at random: asks the system for huge pages before
@@ -75,10 +85,18 @@ inline R_xlen_t slots_limit(int bits) {
 // (src/table.cpp). slot_store() gives the owner of `bytes` of memory for
 // slots, the kept ones if `keep` and they are free, and slot_memory() the
 // memory; give_back() frees the slots of `store`, or makes the kept ones
-// free again.
+// free again. keeping_slots(body) runs body(), in which a table may take
+// the kept slots, and makes them free again however it ends: an error or
+// an interrupt too.
 SEXP slot_store(R_xlen_t bytes, bool keep);
 void* slot_memory(SEXP store);
 void give_back(SEXP store);
+void keeping_slots(void (*body)(void*), void* data);
+
+template <class Body>
+void keeping_slots(Body& body) {
+  keeping_slots([](void* b) { (*static_cast<Body*>(b))(); }, &body);
+}
 
 // A walk that has gone round every slot of a table: a fault in the table's
 // bookkeeping, stopped with an error rather than left to spin.
@@ -132,8 +150,8 @@ inline int bits_expected(double seen, double distinct, R_xlen_t n) {
 // table grows fourfold; from then on the number of repeats so far tells how
 // many distinct values the whole vector should hold, and the table is sized
 // for that at once. A guess too low costs one more move later.
-template <class Pos, class Keys>
-void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at) {
+template <class Pos, class Keys, class Narrow>
+void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at, const Narrow& narrow) {
   const Pos* old = t.slots;
   const std::uint64_t old_size = t.mask + 1;
   int bits = t.bits + 2;
@@ -152,7 +170,7 @@ void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at) {
     clock.tick(1);
     if (s + ahead < old_size && old[s + ahead] != 0) key_at.touch(t.position(old[s + ahead]) - 1);
     if (old[s] == 0) continue;
-    const std::uint64_t h = t.hash(key_at(t.position(old[s]) - 1));
+    const std::uint64_t h = t.hash(key_at(t.position(old[s]) - 1), narrow);
     std::uint64_t at = t.home(h);
     int wraps = 0;
     while (t.slots[at] != 0) {
@@ -177,8 +195,8 @@ int starting_bits(const Keys& key_at, R_xlen_t n) {
   using Key = decltype(key_at(0));
   // A sample of 16384 sees about 80 repeats where a vector of 1e6 elements
   // holds 4e5 values: enough to size its table within a tenth. A smaller
-  // vector is sampled a sixteenth: a quarter took 7-8% of the time of
-  // the whole call at 1e5, and sized no table better.
+  // vector is sampled a sixteenth: a larger share cost a noticeable part of
+  // the call and sized no table better (bench/NOTES.md).
   const int m = n / 16 < 16384 ? static_cast<int>(n / 16) : 16384;
   constexpr int sample_bits = 15;
   Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));

@@ -334,7 +334,7 @@ test_that("data frame rows are repeated exactly where duplicated() says, for eve
   # and are told apart column by column.
   compared <- Filter(function(x) length(x) >= 2, inputs)
   weak <- function(x) {
-    flags <- .Call(kelvo:::C_repeated_rows, x, 2L)
+    flags <- .Call(kelvo:::C_repeated_tuned, x, 2L, FALSE, 0L)
     if (is.null(flags)) rows_flags(x) else flags
   }
   expect_agrees(compared, weak, rows_flags)

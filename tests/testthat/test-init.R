@@ -19,8 +19,9 @@ interface <- list(
   C_rm_prefix = list(2L, list(c("pre_a", "pre_pre_b", "c"), "pre_"), c("a", "pre_b", "c")))
 
 # Beyond the interface: the rows of a data frame and a factor's NA codes
-# for the R functions, and two test aids.
-extras <- c(C_repeated_rows = 2L, C_which_na_factor = 1L, C_region_only = 1L, C_repeated_tuned = 4L)
+# for the R functions, and three test aids.
+extras <- c(C_repeated_rows = 1L, C_which_na_factor = 1L, C_region_only = 1L, C_repeated_tuned = 4L,
+            C_kept_table = 0L)
 
 test_that("the interface's sixteen routines come first, in its order and with its arities; nothing else is registered", {
   routines <- getDLLRegisteredRoutines("kelvo")
