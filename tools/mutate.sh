@@ -51,16 +51,32 @@ first_failure() {
     echo "the test run crashing ($(grep -v '^ *$' "$work/run.err" | tail -n 1))"
 }
 
-# The test files most likely to catch a fault in the file $1, by family.
+# The test files most likely to catch a fault in the file $1, derived from
+# the sources: for an R file, its own test file; for a source file, the test
+# files of the R files that call a routine defined in it or in a source file
+# that includes it (directly or not); then the object and class tests.
 tests_first() {
+  local src=$work/clean/src files routines family
   case "$1" in
-    src/duplicates.cpp|src/flags.*|src/keys.h|src/marks.h|src/table.*|src/probe.h|src/rows.*|R/duplicates.R)
-      echo "duplicates objects classes" ;;
-    src/positions.cpp) echo "extremes missing" ;;
-    src/access.h) echo "interrupt missing numeric" ;;
-    R/checks.R) echo "objects classes" ;;
-    *) local base=${1##*/}; echo "${base%.*} objects" ;;
+    R/*) files=${1#R/}; echo "${files%.R} objects classes"; return ;;
   esac
+  files=$(includers "${1##*/}")
+  routines=$(cd "$src" && grep -ho 'SEXP C_[A-Za-z0-9_]*(' $files 2>/dev/null | sed 's/^SEXP //; s/($//' | sort -u)
+  for family in $(cd "$work/clean" && for r in $routines; do grep -lw "$r" R/*.R; done | sort -u); do
+    family=${family#R/}; echo -n "${family%.R} "
+  done
+  echo "objects classes"
+}
+
+# The file $1 of src/ and every file of src/ that includes it, directly or not.
+includers() {
+  local todo=("$1") seen=" " f g
+  while ((${#todo[@]})); do
+    f=${todo[0]}; todo=("${todo[@]:1}")
+    [[ $seen == *" $f "* ]] && continue
+    seen+="$f "; echo "$f"
+    for g in $(cd "$work/clean/src" && grep -l "#include \"$f\"" *.h *.cpp 2>/dev/null); do todo+=("$g"); done
+  done
 }
 
 install_copy() {  # $1 sources, $2 library, $3 a Makevars file of the user's (optional)

@@ -91,6 +91,10 @@ disagreement <- function(k, of, got, want) {
           head, at, length(parts), around[1], around[length(around)], shown(got), shown(want))
 }
 
+# R's flags of every occurrence of a repeated value: duplicated() run
+# forward and from the last element.
+both_ways <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
+
 # Elements per region block of the access layer (8 KB of each type): an
 # ALTREP vector without a data pointer is read a block at a time.
 block_size <- c(logical = 2048, integer = 2048, double = 1024, complex = 512,
@@ -136,68 +140,6 @@ edge_fixtures <- function(kind) {
   all[at] <- rep_len(special_values[[kind]], length(at))
   c(one, list(all))
 }
-
-# Base R's answer for each function that has a base idiom, or NULL for the
-# types the function refuses (these are compared error for error).
-base_answer <- list(
-  which_na = function(x) if (!is.raw(x)) which_base(is.na(x)),
-  first_nonfinite = function(x) match(TRUE, !is.finite(x), nomatch = 0L),
-  is_nonfinite = function(x) !is.finite(x),
-  is_odd = function(x) {
-    if (!(is.integer(x) || is.double(x))) return(NULL)
-    whole <- is.finite(x) & x == trunc(x)
-    out <- ifelse(whole, suppressWarnings(x %% 2 == 1), NA)
-    if (length(out)) out else logical()
-  },
-  is_integerish = function(x) {
-    if (is.logical(x) || is.integer(x)) return(TRUE)
-    if (!is.double(x)) return(NULL)
-    f <- x[is.finite(x)]
-    all(f == trunc(f))
-  },
-  is_whole = function(x) {
-    if (is.logical(x) || is.integer(x)) return(TRUE)
-    if (!is.double(x)) return(NULL)
-    f <- x[is.finite(x)]
-    all(abs(f - round(f)) < sqrt(.Machine$double.eps))
-  },
-  which_max_all = function(x) {
-    if (!(is.logical(x) || is.numeric(x))) return(NULL)
-    which_base(!is.na(x) & x == suppressWarnings(max(x, na.rm = TRUE)))
-  },
-  which_min_last = function(x) {
-    if (!(is.logical(x) || is.numeric(x))) return(NULL)
-    w <- which_base(!is.na(x) & x == suppressWarnings(min(x, na.rm = TRUE)))
-    if (length(w)) w[length(w)] else integer()
-  },
-  is_repeated = function(x) {
-    flags <- duplicated(x) | duplicated(x, fromLast = TRUE)
-    names(flags) <- names(x)
-    if (length(x)) flags else logical()
-  },
-  first_empty = function(x) if (is.character(x)) match(TRUE, !is.na(x) & !nzchar(x), nomatch = 0L),
-  first_blank = function(x) {
-    if (is.character(x)) match(TRUE, !is.na(x) & grepl("^[\t\n\r ]*$", x, useBytes = TRUE) & nzchar(x), 0L)
-  },
-  rm_prefix = function(x) {
-    if (!is.character(x) || !length(x)) return(NULL)
-    hit <- !is.na(x) & startsWith(x, "k")
-    x[hit] <- substring(x[hit], 2)
-    x
-  })
-
-# Every exported function as a function of x alone, the other arguments set.
-kelvo_calls <- list(
-  which_na = which_na, first_nonfinite = first_nonfinite, is_nonfinite = is_nonfinite,
-  is_even = is_even, is_odd = is_odd, is_odd_no_na = function(x) is_odd(x, keep_na = FALSE),
-  is_integerish = is_integerish, is_whole = is_whole,
-  is_wholenumber = function(x) is_wholenumber(x, 0.25),
-  which_max_all = which_max_all, which_min_all = which_min_all,
-  which_max_last = which_max_last, which_min_last = which_min_last,
-  is_repeated = is_repeated, which_repeated = which_repeated, repeats = repeats,
-  first_empty = first_empty, first_blank = first_blank,
-  first_blank_empty = function(x) first_blank(x, empty = TRUE),
-  rm_prefix = function(x) rm_prefix(x, "k"), rm_suffix = function(x) rm_suffix(x, "0"))
 
 # The value of a call, or its error message.
 outcome <- function(f, x) tryCatch(suppressWarnings(f(x)), error = conditionMessage)

@@ -48,26 +48,6 @@ make_zoo <- function() {
 }
 
 
-# Every registered routine with argument values that it accepts; the zoo is
-# passed in each slot in turn, the other slots keeping these values.
-routine_slots <- list(
-  C_is_wholenumber = list(x = 1.5, tol = 1e-8),
-  C_is_whole = list(x = 1.5, tol = 1e-8),
-  C_is_integerish = list(x = 1.5),
-  C_is_even_odd = list(x = 2, odd = TRUE, keep_na = TRUE),
-  C_which_na = list(x = c(1, NA)),
-  C_which_all_min_max = list(x = c(1, 3, 3), max = TRUE),
-  C_which_last_min_max = list(x = c(1, 3, 3), max = FALSE),
-  C_anyNF = list(x = c(1, NA)),
-  C_anyZchar = list(x = c("a", "")),
-  C_anyWS = list(x = c("a", " "), zchar = FALSE),
-  C_repeated = list(x = c(1, 2, 1)),
-  C_repeated_indices = list(x = c(1, 2, 1)),
-  C_repeats = list(x = c(1, 2, 1)),
-  C_is_nonfinite = list(x = c(1, Inf)),
-  C_rm_suffix = list(x = c("ab", "b"), suffix = "b"),
-  C_rm_prefix = list(x = c("ab", "b"), prefix = "a"))
-
 # Runs `call` in the interpreter (where R checks the protection stack as
 # `{` returns) and returns the value or the error, with whatever R printed
 # to the message stream.

@@ -46,7 +46,7 @@ last_of <- function(w) if (length(w)) w[length(w)] else integer()
 last_digit <- function(x) as.integer(substring(as.character(x), nchar(as.character(x))))
 repeated_text <- function(x) {
   s <- as.character(x)
-  duplicated(s) | duplicated(s, fromLast = TRUE)
+  both_ways(s)
 }
 # bit64's max() and min() over the values that are not NA.
 extreme_flags <- function(x, f) {
@@ -73,10 +73,9 @@ test_that("integer64 vectors get bit64's answers from every function", {
     # NA over more than a run.
     lapply(c(300, 2600), function(n) sample(pool, n, replace = TRUE)), list(pool[rep(2, 300)]))
   calls <- kelvo_calls[c("which_na", "first_nonfinite", "is_nonfinite", "is_even", "is_odd_no_na",
-                         "is_integerish", "is_whole", "which_max_all", "which_min_all",
+                         "is_integerish", "is_whole", "is_wholenumber", "which_max_all", "which_min_all",
                          "which_max_last", "which_min_last", "is_repeated", "which_repeated",
                          "repeats")]
-  calls$is_wholenumber <- function(x) is_wholenumber(x)
   oracle <- int64_oracle()
   for (name in names(calls)) {
     expect_agrees(inputs, calls[[name]], oracle[[name]])

@@ -1,9 +1,8 @@
-base_repeated <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
 
 # x[flags]: for an object (a factor) as it comes, for anything else with
 # every attribute but names dropped; an empty result unnamed.
 base_repeats <- function(x) {
-  flags <- base_repeated(x)
+  flags <- both_ways(x)
   out <- x[flags]
   if (is.object(x)) {
     if (!length(out)) names(out) <- NULL
@@ -86,7 +85,7 @@ test_that("flags, positions and elements agree with duplicated() on generated ve
     x
   })
   base_flags <- function(x) {
-    flags <- base_repeated(x)
+    flags <- both_ways(x)
     names(flags) <- names(x)
     if (length(x)) flags else logical()
   }
@@ -158,7 +157,7 @@ test_that("repeated values agree with duplicated() in both directions on awkward
                        complex(real = c(NA, NaN, NaN), imaginary = c(0, 1, 2)), as.raw(0:255))
   inputs <- c(inputs, all_same, all_distinct)
   flags <- function(x) {
-    f <- duplicated(x) | duplicated(x, fromLast = TRUE)
+    f <- both_ways(x)
     names(f) <- names(x)
     if (length(x)) f else logical()
   }
@@ -182,7 +181,7 @@ test_that("repeated values agree with duplicated() while the table grows several
     # few values where the table is sized, many after: it grows as it goes
     c(rep(0.5, 1e5), seq(1.5, 1e5), 7.5), c(rep("a", 1e5), as.character(1:1e5)),
     c(sample(-5:5, 1e5, TRUE), sample(.Machine$integer.max, 1e5), 3L))
-  flags <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
+  flags <- both_ways
   expect_agrees(inputs, is_repeated, flags)
   expect_agrees(inputs, which_repeated, function(x) which(flags(x)))
 })
@@ -202,7 +201,7 @@ test_that("integers are counted up to a range of twice their length or 2^16, and
       if (at < n) x[at + sample.int(n - at, 1)] <- ends[2]
       x[sample(setdiff(2:n, at), 1)] <- ends[1]
       label <- sprintf("n = %d, range %d, %s end at %d", n, span, if (low_late) "low" else "high", at)
-      expect_identical(is_repeated(x), base_repeated(x), label = label)
+      expect_identical(is_repeated(x), both_ways(x), label = label)
     }
   }
 })
@@ -218,7 +217,7 @@ test_that("values that share their slots and hash bits are told apart by their v
   for (kind in names(gen)) for (n in c(1, 2, 5, 40, 300, 2000)) inputs[[length(inputs) + 1]] <- gen[[kind]](n)
   inputs <- c(inputs, list(runif(2000), sample(1e3, 2000, TRUE) + 0.5, as.character(sample(500, 2000, TRUE)),
                            sample(.Machine$integer.max, 2000, TRUE)))
-  flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+  flags <- function(x) unname(both_ways(x))
   # Slots of 64-bit positions, as vectors past 2^31 - 1 elements have them.
   for (wide in c(FALSE, TRUE)) for (bits in c(0L, 2L, 64L)) {
     expect_agrees(inputs, function(x) unname(.Call(kelvo:::C_repeated_tuned, x, bits, wide, 0L)), flags)
@@ -231,9 +230,25 @@ test_that("values that share their slots and hash bits are told apart by their v
   for (wide in c(FALSE, TRUE)) expect_agrees(grown, function(x) .Call(kelvo:::C_repeated_tuned, x, 12L, wide, 0L), flags)
 })
 
+test_that("the hash table kept between calls is given back by a call that ends in an error", {
+  kept <- function() .Call(kelvo:::C_kept_table)
+  before <- kept()
+  # A table of 2^15 slots that never grows (128 KB: the kept one), given one
+  # value more than it holds, stops with an error halfway through the pass.
+  full <- sample(2^15 + 1) + 0.5
+  expect_error(.Call(kelvo:::C_repeated_tuned, full, 64L, FALSE, 15L), "went round every slot")
+  after <- kept()
+  expect_identical(after[["taken"]], before[["taken"]] + 1L)
+  expect_identical(after[["in_use"]], 0L)
+  # A later call takes the kept slots again.
+  x <- sample(1e4, 2e4, TRUE) + 0.5
+  expect_identical(is_repeated(x), both_ways(x))
+  expect_identical(kept()[["taken"]], before[["taken"]] + 2L)
+})
+
 test_that("a table that never grows is walked to its last free slot, and a full one stops with an error", {
   tuned <- function(x, bits) .Call(kelvo:::C_repeated_tuned, x, 64L, FALSE, bits)
-  flags <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
+  flags <- both_ways
   # Sixteen slots: up to sixteen distinct values fit, in long walks that
   # wrap round the table's end.
   set.seed(29)
@@ -279,7 +294,7 @@ test_that("data frame rows are repeated exactly where duplicated() says, for eve
   set.seed(14)
   gen <- awkward_generators()
   atomic <- setdiff(names(gen), "list")
-  rows_flags <- function(x) unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+  rows_flags <- function(x) unname(both_ways(x))
   frame <- function(cols) list2DF(setNames(cols, paste0("c", seq_along(cols))))
   inputs <- list()
   for (k in 1:400) {
@@ -384,7 +399,7 @@ test_that("a data.table is taken by rows as a data frame, and repeats() gives a 
   by_text <- function(x) {
     x <- as.data.frame(x)
     for (j in seq_along(x)) if (inherits(x[[j]], "integer64")) x[[j]] <- as.character(x[[j]])
-    unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+    unname(both_ways(x))
   }
   expect_agrees(frames, is_repeated, by_text)
   # repeats(): a data.table of the repeated rows, in order, its key kept,
@@ -414,7 +429,7 @@ test_that("integer64 columns are compared by their 64 bits", {
   })
   by_text <- function(x) {
     x$k <- as.character(x$k)
-    unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+    unname(both_ways(x))
   }
   expect_agrees(inputs, is_repeated, by_text)
 })
@@ -438,7 +453,7 @@ test_that("plain lists are compared element by element as identical() compares t
          # one text under two marks after a thousand strings
          as.list(c(sprintf("k%d", 1:1000), "caf\u00e9", latin1("caf\u00e9")))))
   flags <- function(x) {
-    f <- duplicated(x) | duplicated(x, fromLast = TRUE)
+    f <- both_ways(x)
     names(f) <- names(x)
     if (length(x)) f else logical()
   }
@@ -451,7 +466,7 @@ test_that("vectors known to be sorted repeat as their unmarked copies do, at eve
   for (fn in list(is_repeated, which_repeated, repeats)) {
     expect_identical(lapply(f$sorted, fn), lapply(f$plain, fn))
   }
-  expect_agrees(f$plain, is_repeated, function(x) duplicated(x) | duplicated(x, fromLast = TRUE))
+  expect_agrees(f$plain, is_repeated, both_ways)
 })
 
 test_that("repeats() of a plain 1-d array keeps it one, as `[` does, and an empty answer has no names", {

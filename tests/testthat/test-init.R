@@ -1,22 +1,7 @@
-# The interface: the sixteen routines in their stored order, each with its
-# arity and one call of the interface's own examples and its answer.
-interface <- list(
-  C_is_wholenumber = list(2L, list(c(a = 1, b = 1.5, c = NA), 1e-8), c(a = TRUE, b = FALSE, c = NA)),
-  C_is_whole = list(2L, list(c(1, 2, NA, Inf), 1e-8), TRUE),
-  C_is_integerish = list(1L, list(c(1, 2.5, 3)), FALSE),
-  C_is_even_odd = list(3L, list(c(-3L, -2L, 0L, NA), TRUE, FALSE), c(TRUE, FALSE, FALSE, FALSE)),
-  C_which_na = list(1L, list(c(1, NA, NaN, Inf, -Inf)), 2:3),
-  C_which_all_min_max = list(2L, list(c(a = 3, b = 1, c = 3), TRUE), c(a = 1L, c = 3L)),
-  C_which_last_min_max = list(2L, list(c(3, 1, 3), FALSE), 2L),
-  C_anyNF = list(1L, list(c(1, 2, Inf, NA)), 3L),
-  C_anyZchar = list(1L, list(c("a", "", "")), 2L),
-  C_anyWS = list(2L, list(c("", " \t"), TRUE), 1L),
-  C_repeated = list(1L, list(c(a = 1, b = 2, c = 1)), c(a = TRUE, b = FALSE, c = TRUE)),
-  C_repeated_indices = list(1L, list(c(1, 2, 1, 3, 1)), c(1L, 3L, 5L)),
-  C_repeats = list(1L, list(c(3, 1, 3, 2, 1)), c(3, 1, 3, 1)),
-  C_is_nonfinite = list(1L, list(c(a = 1, b = Inf, c = NA, d = NaN)), c(a = FALSE, b = TRUE, c = TRUE, d = TRUE)),
-  C_rm_suffix = list(2L, list(c(a = "data.csv", b = "notes.txt"), ".csv"), c("data", "notes.txt")),
-  C_rm_prefix = list(2L, list(c("pre_a", "pre_pre_b", "c"), "pre_"), c("a", "pre_b", "c")))
+# The interface: the sixteen routines in their stored order (the order of
+# their first rows in functions_table), each with its arity and one call of
+# the interface's own examples and its answer.
+interface <- lapply(routines_table(), function(r) list(length(r$example[[1]]), r$example[[1]], r$example[[2]]))
 
 # Beyond the interface: the rows of a data frame and a factor's NA codes
 # for the R functions, and three test aids.

@@ -48,3 +48,20 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     expect_lt(stopped$seconds, 1.2, label = paste(name, "seconds to stop"))
   }
 })
+
+test_that("a call interrupted while it holds the kept hash table gives it back", {
+  skip_on_cran()
+  kept <- function() .Call(kelvo:::C_kept_table)
+  x <- rep_len(seq_len(1e5) + 0.5, 4e7)  # 1e5 values: a table of a megabyte, the kept one
+  is_repeated(x[1:2e5])                  # the kept table is made, and grows to this size
+  before <- kept()
+  stopped <- under_time_limit(function() is_repeated(x))
+  if (stopped$message == "no error") stopped <- under_time_limit(function() is_repeated(x), 0.05)
+  expect_identical(stopped$message, "reached elapsed time limit")
+  expect_identical(kept()[["in_use"]], 0L)
+  expect_identical(kept()[["taken"]], before[["taken"]] + 1L)
+  # The next call takes the same slots again rather than fresh memory.
+  expect_identical(is_repeated(x[1:2e5]), rep(c(FALSE, TRUE), c(0, 2e5)))
+  expect_identical(kept()[["taken"]], before[["taken"]] + 2L)
+  expect_identical(kept()[["bytes"]], before[["bytes"]])
+})

@@ -39,10 +39,11 @@ probe_slots <- function(fn, defaults, name) {
 }
 
 test_that("every routine takes every kind of object in every slot without harm", {
-  for (routine in names(routine_slots)) {
+  routines <- routines_table()
+  for (routine in names(routines)) {
     fn <- get(routine, envir = asNamespace("kelvo"))
     wrapped <- function(...) .Call(fn, ...)
-    expect_identical(probe_slots(wrapped, routine_slots[[routine]], routine), character())
+    expect_identical(probe_slots(wrapped, routines[[routine]]$slots, routine), character())
   }
 })
 
