@@ -61,7 +61,7 @@ run <- function(inputs, fun) {
 
 if ("--sizes" %in% args) {
   cat("Repeated values by size (bench/run.R --sizes inputs): new / reference\n")
-  for (n in c(1e4, 1e6, 1e7)) {
+  for (n in c(1e4, 1e5, 1e6, 1e7)) {
     set.seed(19)
     inputs <- list(strings = paste0("k", sample.int(n, n, TRUE)),
                    doubles = sample(round(n / 2.5), n, TRUE) + 0.5,

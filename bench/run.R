@@ -24,35 +24,13 @@ args <- commandArgs(trailingOnly = TRUE)
 
 options(width = 250)
 
-time_one <- function(expr_list, check = TRUE, min_iterations = 3) {
-  m <- bench::mark(exprs = expr_list, check = check, min_iterations = min_iterations,
+# The median time and the memory of each expression of expr_list, evaluated
+# in `env` (the caller's frame), side by side in one bench::mark().
+time_one <- function(expr_list, check = TRUE, min_iterations = 3, env = parent.frame()) {
+  m <- bench::mark(exprs = expr_list, check = check, min_iterations = min_iterations, env = env,
                    max_iterations = 15, time_unit = "ms", filter_gc = FALSE, memory = TRUE)
   data.frame(expression = names(expr_list), median_ms = as.numeric(m$median),
              mem_mb = as.numeric(m$mem_alloc) / 2^20)
-}
-
-if ("--scaling" %in% args) {
-  sizes <- 10^(3:8)
-  rows <- list()
-  for (n in sizes) {
-    set.seed(1)
-    x <- round(rnorm(n), 2)
-    x[sample(n, max(1, n / 100))] <- NA
-    s <- sprintf("k%d", sample(1000, n, TRUE))
-    r <- time_one(list(
-      which_na = quote(which_na(x)),
-      is_nonfinite = quote(is_nonfinite(x)),
-      which_max_all = quote(which_max_all(x)),
-      first_blank = quote(first_blank(s))), check = FALSE, min_iterations = 3)
-    r$n <- n
-    rows[[length(rows) + 1]] <- r
-    rm(x, s); invisible(gc())
-  }
-  tab <- do.call(rbind, rows)
-  tab$ns_per_element <- tab$median_ms * 1e6 / tab$n
-  print(tab[order(tab$expression, tab$n), c("expression", "n", "median_ms", "ns_per_element")],
-        row.names = FALSE, digits = 3)
-  quit(status = 0)
 }
 
 # Repeated values against every peer (base R and kit too), one
@@ -467,7 +445,161 @@ plot_ratios <- function(file = file.path("bench", "ratios.csv"),
   invisible(fig)
 }
 
-modes <- list("--plot" = plot_ratios, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+# A few scans and is_nonfinite() from 1e3 to 1e8 elements, in ns per element.
+bench_scaling <- function(largest = 1e8) {
+  sizes <- 10^(3:log10(largest))
+  rows <- list()
+  for (n in sizes) {
+    set.seed(1)
+    x <- round(rnorm(n), 2)
+    x[sample(n, max(1, n / 100))] <- NA
+    s <- sprintf("k%d", sample(1000, n, TRUE))
+    r <- time_one(list(
+      which_na = quote(which_na(x)),
+      is_nonfinite = quote(is_nonfinite(x)),
+      which_max_all = quote(which_max_all(x)),
+      first_blank = quote(first_blank(s))), check = FALSE, min_iterations = 3)
+    r$n <- n
+    rows[[length(rows) + 1]] <- r
+    rm(x, s); invisible(gc())
+  }
+  tab <- do.call(rbind, rows)
+  tab$ns_per_element <- tab$median_ms * 1e6 / tab$n
+  print(tab[order(tab$expression, tab$n), c("expression", "n", "median_ms", "ns_per_element")],
+        row.names = FALSE, digits = 3)
+  invisible(tab)
+}
+
+# The default run: every function at n elements against its base idiom and
+# its peers, with the floors (one read of the input) and the machine, then
+# compact sequences (bench_compact()); writes bench/ratios.csv and the chart.
+bench_ratios <- function(n = 1e7) {
+  set.seed(2026)
+  x_clean <- round(rnorm(n, sd = 100), 1)            # doubles with ties, no NA
+  x <- x_clean; x[sample(n, n / 100)] <- NA          # about 1% NA
+  x_whole <- round(x_clean)                          # whole numbers, no NA
+  x_dup <- as.double(sample(n / 2, n, TRUE))         # most values repeated
+  x_dup[sample(n, n / 100)] <- NA
+  s <- sprintf("%s%d", sample(c("id", "key", "ab"), n, TRUE), sample(1e5, n, TRUE))  # a few bytes each
+  s_distinct <- sample(sprintf("u%d", seq_len(n)))   # every string its own object, shuffled over the heap
+  x_half <- x_clean; x_half[sample(n, n / 2)] <- NA  # 50% NA
+  x_all <- rep(NA_real_, n)                          # 100% NA
+  tol <- sqrt(.Machine$double.eps)
+
+  rep_flags <- function(v) duplicated(v) | duplicated(v, fromLast = TRUE)
+  last_of <- function(w) w[length(w)]
+
+  cases <- list(
+    # function, idiom label, kelvo call, idiom call, floor ("dbl", "chr", "chr_distinct", "lgl" or NA)
+    list("which_na", "which(is.na(x)), 1% NA", quote(which_na(x)), quote(which(is.na(x))), "dbl"),
+    list("which_na", "which(is.na(x)), no NA", quote(which_na(x_clean)), quote(which(is.na(x_clean))), "dbl"),
+    list("which_na", "which(is.na(x)), 50% NA", quote(which_na(x_half)), quote(which(is.na(x_half))), "dbl"),
+    list("which_na", "which(is.na(x)), all NA", quote(which_na(x_all)), quote(which(is.na(x_all))), "dbl"),
+    list("first_nonfinite", "match(TRUE, !is.finite(x), 0L)", quote(first_nonfinite(x_clean)),
+         quote(match(TRUE, !is.finite(x_clean), 0L)), "dbl"),
+    list("is_nonfinite", "!is.finite(x)", quote(is_nonfinite(x)), quote(!is.finite(x)), "lgl"),
+    list("is_even", "x %% 2 == 0", quote(is_even(x_whole)), quote(x_whole %% 2 == 0), "lgl"),
+    list("is_integerish", "all(x == trunc(x))", quote(is_integerish(x_whole)),
+         quote(all(x_whole == trunc(x_whole))), "dbl"),
+    list("is_whole", "all(abs(x - round(x)) < tol)", quote(is_whole(x_whole)),
+         quote(all(abs(x_whole - round(x_whole)) < tol)), "dbl"),
+    list("is_wholenumber", "abs(x - round(x)) < tol", quote(is_wholenumber(x_clean)),
+         quote(abs(x_clean - round(x_clean)) < tol), "lgl"),
+    list("which_max_all", "which(x == max(x, na.rm = TRUE))", quote(which_max_all(x)),
+         quote(which(x == max(x, na.rm = TRUE))), "dbl"),
+    list("which_max_last", "last of which(x == max(x, na.rm = TRUE))", quote(which_max_last(x)),
+         quote(last_of(which(x == max(x, na.rm = TRUE)))), "dbl"),
+    list("is_repeated", "duplicated(x) | duplicated(x, fromLast = TRUE)", quote(is_repeated(x_dup)),
+         quote(rep_flags(x_dup)), NA),
+    list("which_repeated", "which(duplicated(x) | duplicated(x, fromLast = TRUE))",
+         quote(which_repeated(x_dup)), quote(which(rep_flags(x_dup))), NA),
+    list("repeats", "x[duplicated(x) | duplicated(x, fromLast = TRUE)]", quote(repeats(x_dup)),
+         quote(x_dup[rep_flags(x_dup)]), NA),
+    list("first_empty", "match(TRUE, !nzchar(s), 0L), shuffled distinct", quote(first_empty(s_distinct)),
+         quote(match(TRUE, !nzchar(s_distinct), 0L)), "chr_distinct"),
+    list("first_empty", "match(TRUE, !nzchar(s), 0L)", quote(first_empty(s)),
+         quote(match(TRUE, !nzchar(s), 0L)), "chr"),
+    list("first_blank", "match(TRUE, grepl(\"^[\\t\\n\\r ]*$\", s), 0L)", quote(first_blank(s)),
+         quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L)), NA),
+    list("rm_prefix", "ifelse(startsWith(s, \"id\"), substring(s, 3), s)", quote(rm_prefix(s, "id")),
+         quote(ifelse(startsWith(s, "id"), substring(s, 3), s)), NA),
+    list("rm_prefix", "sub(\"^id\", \"\", s)", quote(rm_prefix(s, "id")), quote(sub("^id", "", s)), NA),
+    list("rm_suffix", "ifelse(endsWith(s, \"7\"), substring(s, 1, nchar(s) - 1), s)",
+         quote(rm_suffix(s, "7")), quote(ifelse(endsWith(s, "7"), substring(s, 1, nchar(s) - 1), s)), NA),
+    list("rm_suffix", "sub(\"7$\", \"\", s)", quote(rm_suffix(s, "7")), quote(sub("7$", "", s)), NA))
+
+  peers <- list()
+  if (has("collapse")) peers$which_na <- list(list("collapse::whichNA(x), 1% NA", quote(collapse::whichNA(x))))
+  if (has("rlang")) peers$is_integerish <- list(list("rlang::is_integerish(x)", quote(rlang::is_integerish(x_whole))))
+  if (has("vctrs")) {
+    peers$is_repeated <- list(list("vctrs::vec_duplicate_detect(x)", quote(vctrs::vec_duplicate_detect(x_dup))))
+  }
+  if (has("collapse", "2.0.0")) {
+    peers$is_repeated <- c(peers$is_repeated,
+      list(list("collapse::fduplicated(x, all = TRUE)", quote(collapse::fduplicated(x_dup, all = TRUE)))))
+  }
+
+  floors <- time_one(list(dbl = quote(anyNA(x_clean)), chr = quote(anyNA(s)),
+                          chr_distinct = quote(anyNA(s_distinct)), lgl = quote(logical(n))),
+                     check = FALSE, min_iterations = 20)
+  floor_ms <- setNames(floors$median_ms, floors$expression)
+
+  rows <- list()
+  for (case in cases) {
+    r <- time_one(list(kelvo = case[[3]], idiom = case[[4]]))
+    rows[[length(rows) + 1]] <- data.frame(
+      fun = case[[1]], idiom = case[[2]], kelvo_ms = r$median_ms[1], idiom_ms = r$median_ms[2],
+      ratio = r$median_ms[1] / r$median_ms[2],
+      floor_ratio = if (is.na(case[[5]])) NA_real_ else r$median_ms[1] / floor_ms[[case[[5]]]],
+      kelvo_mb = r$mem_mb[1], idiom_mb = r$mem_mb[2])
+    for (peer in if (identical(case[[2]], "which(is.na(x)), 1% NA") || case[[1]] != "which_na") peers[[case[[1]]]]) {
+      p <- time_one(list(kelvo = case[[3]], peer = peer[[2]]))
+      rows[[length(rows) + 1]] <- data.frame(
+        fun = case[[1]], idiom = peer[[1]], kelvo_ms = p$median_ms[1], idiom_ms = p$median_ms[2],
+        ratio = p$median_ms[1] / p$median_ms[2], floor_ratio = NA_real_,
+        kelvo_mb = p$mem_mb[1], idiom_mb = p$mem_mb[2])
+    }
+  }
+  tab <- do.call(rbind, rows)
+
+  cpu <- tryCatch(sub("^[^:]*:[[:space:]]*", "", grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1]),
+                  error = function(e) NA_character_, warning = function(w) NA_character_)
+  cat(sprintf("processor: %s (%d cores reported)\n", if (is.na(cpu)) Sys.info()[["machine"]] else cpu,
+              parallel::detectCores()))
+  cat(sprintf("kelvo %s, R %s, %s, n = %g\n", packageVersion("kelvo"), getRversion(),
+              R.version$platform, n))
+  cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms (%.2f ms shuffled distinct), logical(n) %.2f ms\n\n",
+              floor_ms[["dbl"]], floor_ms[["chr"]], floor_ms[["chr_distinct"]], floor_ms[["lgl"]]))
+  out <- tab
+  out$idiom <- substr(out$idiom, 1, 48)
+  print(format(out, digits = 3), row.names = FALSE, right = FALSE)
+
+  # The ratios of this run, to bench/ratios.csv, and the chart drawn from that
+  # file (Rscript bench/run.R --plot draws it again from the committed file).
+  utils::write.csv(data.frame(fun = tab$fun, idiom = tab$idiom, ratio = tab$ratio), file.path("bench", "ratios.csv"),
+                   row.names = FALSE)
+  plot_ratios()
+  bench_compact()
+  invisible(tab)
+}
+
+# Compact sequences are answered from R's metadata, not expanded.
+bench_compact <- function() {
+  y <- 1:1e9
+  alt <- time_one(list(
+    "which_na(1:1e9)" = quote(which_na(y)),
+    "first_nonfinite(1:1e9)" = quote(first_nonfinite(y)),
+    "which_max_all(1:1e9)" = quote(which_max_all(y)),
+    "which_max_last(1:1e9)" = quote(which_max_last(y))), check = FALSE, min_iterations = 20)
+  z <- 1:1e8
+  alt <- rbind(alt, time_one(list("is_even(1:1e8)" = quote(is_even(z))), check = FALSE))
+  cat("\nCompact sequences (result size in MB for comparison: is_even(1:1e8) is 381.5 MB):\n")
+  print(format(alt, digits = 3), row.names = FALSE, right = FALSE)
+  cat("1:1e9 still compact afterwards:",
+      any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
+}
+
+modes <- list("--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).
@@ -475,126 +607,4 @@ for (flag in intersect(names(modes), args)) {
   if (is.na(given)) modes[[flag]]() else modes[[flag]](given)
   quit(status = 0)
 }
-
-n <- 1e7
-set.seed(2026)
-x_clean <- round(rnorm(n, sd = 100), 1)            # doubles with ties, no NA
-x <- x_clean; x[sample(n, n / 100)] <- NA          # about 1% NA
-x_whole <- round(x_clean)                          # whole numbers, no NA
-x_dup <- as.double(sample(n / 2, n, TRUE))         # most values repeated
-x_dup[sample(n, n / 100)] <- NA
-s <- sprintf("%s%d", sample(c("id", "key", "ab"), n, TRUE), sample(1e5, n, TRUE))  # a few bytes each
-s_distinct <- sample(sprintf("u%d", seq_len(n)))   # every string its own object, shuffled over the heap
-x_half <- x_clean; x_half[sample(n, n / 2)] <- NA  # 50% NA
-x_all <- rep(NA_real_, n)                          # 100% NA
-tol <- sqrt(.Machine$double.eps)
-
-rep_flags <- function(v) duplicated(v) | duplicated(v, fromLast = TRUE)
-last_of <- function(w) w[length(w)]
-
-cases <- list(
-  # function, idiom label, kelvo call, idiom call, floor ("dbl", "chr", "chr_distinct", "lgl" or NA)
-  list("which_na", "which(is.na(x)), 1% NA", quote(which_na(x)), quote(which(is.na(x))), "dbl"),
-  list("which_na", "which(is.na(x)), no NA", quote(which_na(x_clean)), quote(which(is.na(x_clean))), "dbl"),
-  list("which_na", "which(is.na(x)), 50% NA", quote(which_na(x_half)), quote(which(is.na(x_half))), "dbl"),
-  list("which_na", "which(is.na(x)), all NA", quote(which_na(x_all)), quote(which(is.na(x_all))), "dbl"),
-  list("first_nonfinite", "match(TRUE, !is.finite(x), 0L)", quote(first_nonfinite(x_clean)),
-       quote(match(TRUE, !is.finite(x_clean), 0L)), "dbl"),
-  list("is_nonfinite", "!is.finite(x)", quote(is_nonfinite(x)), quote(!is.finite(x)), "lgl"),
-  list("is_even", "x %% 2 == 0", quote(is_even(x_whole)), quote(x_whole %% 2 == 0), "lgl"),
-  list("is_integerish", "all(x == trunc(x))", quote(is_integerish(x_whole)),
-       quote(all(x_whole == trunc(x_whole))), "dbl"),
-  list("is_whole", "all(abs(x - round(x)) < tol)", quote(is_whole(x_whole)),
-       quote(all(abs(x_whole - round(x_whole)) < tol)), "dbl"),
-  list("is_wholenumber", "abs(x - round(x)) < tol", quote(is_wholenumber(x_clean)),
-       quote(abs(x_clean - round(x_clean)) < tol), "lgl"),
-  list("which_max_all", "which(x == max(x, na.rm = TRUE))", quote(which_max_all(x)),
-       quote(which(x == max(x, na.rm = TRUE))), "dbl"),
-  list("which_max_last", "last of which(x == max(x, na.rm = TRUE))", quote(which_max_last(x)),
-       quote(last_of(which(x == max(x, na.rm = TRUE)))), "dbl"),
-  list("is_repeated", "duplicated(x) | duplicated(x, fromLast = TRUE)", quote(is_repeated(x_dup)),
-       quote(rep_flags(x_dup)), NA),
-  list("which_repeated", "which(duplicated(x) | duplicated(x, fromLast = TRUE))",
-       quote(which_repeated(x_dup)), quote(which(rep_flags(x_dup))), NA),
-  list("repeats", "x[duplicated(x) | duplicated(x, fromLast = TRUE)]", quote(repeats(x_dup)),
-       quote(x_dup[rep_flags(x_dup)]), NA),
-  list("first_empty", "match(TRUE, !nzchar(s), 0L), shuffled distinct", quote(first_empty(s_distinct)),
-       quote(match(TRUE, !nzchar(s_distinct), 0L)), "chr_distinct"),
-  list("first_empty", "match(TRUE, !nzchar(s), 0L)", quote(first_empty(s)),
-       quote(match(TRUE, !nzchar(s), 0L)), "chr"),
-  list("first_blank", "match(TRUE, grepl(\"^[\\t\\n\\r ]*$\", s), 0L)", quote(first_blank(s)),
-       quote(match(TRUE, grepl("^[\t\n\r ]*$", s), 0L)), NA),
-  list("rm_prefix", "ifelse(startsWith(s, \"id\"), substring(s, 3), s)", quote(rm_prefix(s, "id")),
-       quote(ifelse(startsWith(s, "id"), substring(s, 3), s)), NA),
-  list("rm_prefix", "sub(\"^id\", \"\", s)", quote(rm_prefix(s, "id")), quote(sub("^id", "", s)), NA),
-  list("rm_suffix", "ifelse(endsWith(s, \"7\"), substring(s, 1, nchar(s) - 1), s)",
-       quote(rm_suffix(s, "7")), quote(ifelse(endsWith(s, "7"), substring(s, 1, nchar(s) - 1), s)), NA),
-  list("rm_suffix", "sub(\"7$\", \"\", s)", quote(rm_suffix(s, "7")), quote(sub("7$", "", s)), NA))
-
-peers <- list()
-if (has("collapse")) peers$which_na <- list(list("collapse::whichNA(x), 1% NA", quote(collapse::whichNA(x))))
-if (has("rlang")) peers$is_integerish <- list(list("rlang::is_integerish(x)", quote(rlang::is_integerish(x_whole))))
-if (has("vctrs")) {
-  peers$is_repeated <- list(list("vctrs::vec_duplicate_detect(x)", quote(vctrs::vec_duplicate_detect(x_dup))))
-}
-if (has("collapse", "2.0.0")) {
-  peers$is_repeated <- c(peers$is_repeated,
-    list(list("collapse::fduplicated(x, all = TRUE)", quote(collapse::fduplicated(x_dup, all = TRUE)))))
-}
-
-floors <- time_one(list(dbl = quote(anyNA(x_clean)), chr = quote(anyNA(s)),
-                        chr_distinct = quote(anyNA(s_distinct)), lgl = quote(logical(n))),
-                   check = FALSE, min_iterations = 20)
-floor_ms <- setNames(floors$median_ms, floors$expression)
-
-rows <- list()
-for (case in cases) {
-  r <- time_one(list(kelvo = case[[3]], idiom = case[[4]]))
-  rows[[length(rows) + 1]] <- data.frame(
-    fun = case[[1]], idiom = case[[2]], kelvo_ms = r$median_ms[1], idiom_ms = r$median_ms[2],
-    ratio = r$median_ms[1] / r$median_ms[2],
-    floor_ratio = if (is.na(case[[5]])) NA_real_ else r$median_ms[1] / floor_ms[[case[[5]]]],
-    kelvo_mb = r$mem_mb[1], idiom_mb = r$mem_mb[2])
-  for (peer in if (identical(case[[2]], "which(is.na(x)), 1% NA") || case[[1]] != "which_na") peers[[case[[1]]]]) {
-    p <- time_one(list(kelvo = case[[3]], peer = peer[[2]]))
-    rows[[length(rows) + 1]] <- data.frame(
-      fun = case[[1]], idiom = peer[[1]], kelvo_ms = p$median_ms[1], idiom_ms = p$median_ms[2],
-      ratio = p$median_ms[1] / p$median_ms[2], floor_ratio = NA_real_,
-      kelvo_mb = p$mem_mb[1], idiom_mb = p$mem_mb[2])
-  }
-}
-tab <- do.call(rbind, rows)
-
-cpu <- tryCatch(sub("^[^:]*:[[:space:]]*", "", grep("^model name", readLines("/proc/cpuinfo"), value = TRUE)[1]),
-                error = function(e) NA_character_, warning = function(w) NA_character_)
-cat(sprintf("processor: %s (%d cores reported)\n", if (is.na(cpu)) Sys.info()[["machine"]] else cpu,
-            parallel::detectCores()))
-cat(sprintf("kelvo %s, R %s, %s, n = %g\n", packageVersion("kelvo"), getRversion(),
-            R.version$platform, n))
-cat(sprintf("floors: anyNA(x) on doubles %.2f ms, anyNA(s) on strings %.2f ms (%.2f ms shuffled distinct), logical(n) %.2f ms\n\n",
-            floor_ms[["dbl"]], floor_ms[["chr"]], floor_ms[["chr_distinct"]], floor_ms[["lgl"]]))
-out <- tab
-out$idiom <- substr(out$idiom, 1, 48)
-print(format(out, digits = 3), row.names = FALSE, right = FALSE)
-
-# ALTREP: compact sequences are answered from R's metadata, not expanded.
-y <- 1:1e9
-alt <- time_one(list(
-  "which_na(1:1e9)" = quote(which_na(y)),
-  "first_nonfinite(1:1e9)" = quote(first_nonfinite(y)),
-  "which_max_all(1:1e9)" = quote(which_max_all(y)),
-  "which_max_last(1:1e9)" = quote(which_max_last(y))), check = FALSE, min_iterations = 20)
-z <- 1:1e8
-alt <- rbind(alt, time_one(list("is_even(1:1e8)" = quote(is_even(z))), check = FALSE))
-cat("\nCompact sequences (result size in MB for comparison: is_even(1:1e8) is 381.5 MB):\n")
-print(format(alt, digits = 3), row.names = FALSE, right = FALSE)
-cat("1:1e9 still compact afterwards:",
-    any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
-
-# Calls on ten elements: Rscript bench/run.R --small (bench_small()).
-
-# The ratios of this run, to bench/ratios.csv, and the chart drawn from that
-# file (Rscript bench/run.R --plot draws it again from the committed file).
-utils::write.csv(data.frame(fun = tab$fun, idiom = tab$idiom, ratio = tab$ratio), file.path("bench", "ratios.csv"),
-                 row.names = FALSE)
-plot_ratios()
+if (!length(intersect(names(modes), args))) bench_ratios()

@@ -1,3 +1,5 @@
+// Strings: the first empty or blank element, and one leading or trailing
+// copy of an affix removed from each element, compared as UTF-8 bytes.
 #include "kelvo.h"
 
 using namespace kelvo;

@@ -12,7 +12,7 @@ bash tools/install.sh -l "$work" >"$work/install.log" 2>&1 || { cat "$work/insta
 log=${VALGRIND_LOG:-$work/valgrind.log}
 # The interrupt test times its calls, which valgrind slows down tenfold: it
 # is skipped here, as in the sanitizer stage.
-NOT_CRAN=false R_LIBS="$work" R -d "valgrind --error-exitcode=1 --leak-check=no --track-origins=yes --suppressions=tools/valgrind.supp" \
+NOT_CRAN=false R_LIBS="$work" R -d "valgrind --error-exitcode=1 --leak-check=no --track-origins=yes" \
   --vanilla -f tools/run-tests.R --args tests/testthat >"$log" 2>&1
 status=$?
 grep -E "ERROR SUMMARY|passed, .* failed" "$log"
