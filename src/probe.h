@@ -188,10 +188,14 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
                    : std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
                                                        : bits_for(static_cast<double>(n));
   t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
-  // The whole pass runs within keeping_slots(), so that the kept slots the
-  // first table may take are free again however the pass ends.
+  // A small first table lives on the stack. A larger one may take the kept
+  // slots: then the pass runs within keeping_slots(), so that they are free
+  // again however it ends (which costs a small call too much to pay always).
+  constexpr std::uint64_t on_stack_most = 32768;
+  alignas(64) unsigned char on_stack[on_stack_most];
+  const bool small = (std::uint64_t(sizeof(Pos)) << bits) <= on_stack_most;
   auto pass = [&]() {
-    allocate_slots(t, bits, true);
+    allocate_slots(t, bits, true, small ? on_stack : nullptr);
     if (knobs.fixed_bits > 0) t.limit = R_XLEN_T_MAX;
     for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
       probe_block<RTYPE>(p, start, len, n, flags, t, key_at, narrow, same);
@@ -199,7 +203,8 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
     });
     give_back(t.store);
   };
-  keeping_slots(pass);
+  if (small) pass();
+  else keeping_slots(pass);
   UNPROTECT(1);
 }
 

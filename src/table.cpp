@@ -105,6 +105,7 @@ void keeping_slots(void (*body)(void*), void* data) {
 void* slot_memory(SEXP store) { return TYPEOF(store) == RAWSXP ? RAW(store) : R_ExternalPtrAddr(store); }
 
 void give_back(SEXP store) {
+  if (store == R_NilValue) return;
   if (store == kept_store) kept_in_use = false;
   else free_slots(store);
 }

@@ -85,7 +85,8 @@ inline R_xlen_t slots_limit(int bits) {
 // (src/table.cpp). slot_store() gives the owner of `bytes` of memory for
 // slots, the kept ones if `keep` and they are free, and slot_memory() the
 // memory; give_back() frees the slots of `store`, or makes the kept ones
-// free again. keeping_slots(body) runs body(), in which a table may take
+// free again (nothing for R_NilValue, the owner of slots on the stack).
+// keeping_slots(body) runs body(), in which a table may take
 // the kept slots, and makes them free again however it ends: an error or
 // an interrupt too.
 SEXP slot_store(R_xlen_t bytes, bool keep);
@@ -102,13 +103,16 @@ void keeping_slots(Body& body) {
 // bookkeeping, stopped with an error rather than left to spin.
 [[noreturn]] void table_walked_round();
 
+// Gives t 2^bits empty slots: in `memory` when it is given (a small first
+// table, on the caller's stack: no state, nothing to give back), else in
+// memory of slot_store(), the kept slots if `keep` allows.
 template <class Pos>
-void allocate_slots(hash_table<Pos>& t, int bits, bool keep = false) {
+void allocate_slots(hash_table<Pos>& t, int bits, bool keep = false, void* memory = nullptr) {
   const R_xlen_t size = R_xlen_t(1) << bits;
-  SEXP store = slot_store(size * static_cast<R_xlen_t>(sizeof(Pos)), keep);
+  SEXP store = memory != nullptr ? R_NilValue : slot_store(size * static_cast<R_xlen_t>(sizeof(Pos)), keep);
   REPROTECT(store, t.where);
   t.store = store;
-  t.slots = static_cast<Pos*>(slot_memory(store));
+  t.slots = static_cast<Pos*>(memory != nullptr ? memory : slot_memory(store));
   advise_huge_pages(t.slots, size * sizeof(Pos));
   // A table of a few hundred megabytes takes a while to clear (its pages
   // are touched for the first time): in pieces, with interrupt checks.
