@@ -52,16 +52,16 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
 test_that("a call interrupted while it holds the kept hash table gives it back", {
   skip_on_cran()
   kept <- function() .Call(kelvo:::C_kept_table)
-  x <- rep_len(seq_len(1e5) + 0.5, 4e7)  # 1e5 values: a table of a megabyte, the kept one
-  is_repeated(x[1:2e5])                  # the kept table is made, and grows to this size
+  x <- sample.int(1e4, 4e7, TRUE) + 0.5  # 1e4 values: a table of 128 KB, the kept one
   before <- kept()
-  stopped <- under_time_limit(function() is_repeated(x))
-  if (stopped$message == "no error") stopped <- under_time_limit(function() is_repeated(x), 0.05)
+  stopped <- under_time_limit(function() is_repeated(x), 0.05)
   expect_identical(stopped$message, "reached elapsed time limit")
-  expect_identical(kept()[["in_use"]], 0L)
-  expect_identical(kept()[["taken"]], before[["taken"]] + 1L)
+  after <- kept()
+  expect_identical(after[["in_use"]], 0L)
+  expect_identical(after[["taken"]], before[["taken"]] + 1L)
   # The next call takes the same slots again rather than fresh memory.
-  expect_identical(is_repeated(x[1:2e5]), rep(c(FALSE, TRUE), c(0, 2e5)))
+  y <- x[1:2e5]
+  expect_identical(is_repeated(y), both_ways(y))
   expect_identical(kept()[["taken"]], before[["taken"]] + 2L)
-  expect_identical(kept()[["bytes"]], before[["bytes"]])
+  expect_identical(kept()[["bytes"]], after[["bytes"]])
 })
