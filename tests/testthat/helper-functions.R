@@ -152,9 +152,21 @@ functions_table <- list(
     promised = function(x) extreme(x, max),
     routine = "C_which_all_min_max", slots = list(x = c(1, 3, 3), max = TRUE),
     example = list(list(c(a = 3, b = 1, c = 3), TRUE), c(a = 1L, c = 3L))),
-  which_min_all = list(call = which_min_all, promised = function(x) extreme(x, min), routine = "C_which_all_min_max"),
+  which_min_all = list(
+    call = which_min_all,
+    base = function(x) {
+      if (!(is.logical(x) || is.numeric(x))) return(NULL)
+      which_base(!is.na(x) & x == suppressWarnings(min(x, na.rm = TRUE)))
+    },
+    promised = function(x) extreme(x, min), routine = "C_which_all_min_max"),
   which_max_last = list(
-    call = which_max_last, promised = function(x) extreme(x, max, last = TRUE),
+    call = which_max_last,
+    base = function(x) {
+      if (!(is.logical(x) || is.numeric(x))) return(NULL)
+      w <- which_base(!is.na(x) & x == suppressWarnings(max(x, na.rm = TRUE)))
+      if (length(w)) w[length(w)] else integer()
+    },
+    promised = function(x) extreme(x, max, last = TRUE),
     routine = "C_which_last_min_max", slots = list(x = c(1, 3, 3), max = FALSE),
     example = list(list(c(3, 1, 3), FALSE), 2L)),
   which_min_last = list(

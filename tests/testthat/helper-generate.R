@@ -174,8 +174,8 @@ region_disagreements <- function(inputs) {
 # at the boundaries of the paths that the mark opens: a first value of 0
 # (the value a walk starts from before it has read anything), every value
 # equal, both zeros, one and two elements, increasing and decreasing, and
-# one long run. Each comes with a copy that carries no mark, for the answer
-# of the ordinary path.
+# one long run. (x[seq_along(x)] is a copy without the mark, for the answer
+# of the ordinary path.)
 sorted_fixtures <- function() {
   values <- list(c(0, 0, 1), c(0, 1, 2), c(0, 1, 1), 0, c(0, 0), c(7, 7, 7, 7), c(-0, 0, 1),
                  c(-0, -0), c(-1, 0, 0), c(2, 3, 3, 3, 4), c(1, 1, 2, 3, 3), rep(5, 3000))
@@ -187,6 +187,5 @@ sorted_fixtures <- function() {
     both
   }
   sorted <- unlist(lapply(values, function(v) c(one(v, FALSE), one(v, TRUE))), recursive = FALSE)
-  sorted <- c(sorted, list(0:5, 5:0, 0:0, -2:0))
-  list(sorted = sorted, plain = lapply(sorted, function(x) x[seq_along(x)]))
+  c(sorted, list(0:5, 5:0, 0:0, -2:0))
 }

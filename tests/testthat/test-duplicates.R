@@ -461,14 +461,6 @@ test_that("plain lists are compared element by element as identical() compares t
   expect_agrees(inputs, repeats, base_repeats)
 })
 
-test_that("vectors known to be sorted repeat as their unmarked copies do, at every boundary", {
-  f <- sorted_fixtures()
-  for (fn in list(is_repeated, which_repeated, repeats)) {
-    expect_identical(lapply(f$sorted, fn), lapply(f$plain, fn))
-  }
-  expect_agrees(f$plain, is_repeated, both_ways)
-})
-
 test_that("repeats() of a plain 1-d array keeps it one, as `[` does, and an empty answer has no names", {
   a <- array(c(2, 5, 2, NA), dimnames = list(c("p", "q", "r", "s")))
   expect_identical(repeats(a), a[c(TRUE, FALSE, TRUE, FALSE)])

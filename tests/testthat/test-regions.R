@@ -53,13 +53,22 @@ test_that("more hits than the scratch holds at first, and every element a hit", 
   expect_identical(which_repeated(rep(c(1, 2), 2500)), 1:5000)
 })
 
-test_that("vectors that R knows to be sorted are searched with their missing and infinite ends", {
+test_that("vectors that R knows to be sorted answer as their unmarked copies do, for every function", {
+  # The boundaries of the paths the mark opens (sorted_fixtures()), missing
+  # and infinite ends sorted every way, random short vectors and compact
+  # sequences; base R's answers and the unmarked copies' come from copies
+  # that do not carry the mark.
   ends <- list(c(3, Inf, 1), c(-Inf, 3, 1), c(NA, 3, 1, Inf), c(NaN, -Inf, 3, 3),
                c(-Inf, Inf, NA, NaN), c(3L, NA, 1L), c(2, 2, -Inf))
-  inputs <- list()
+  inputs <- sorted_fixtures()
   for (x in ends) for (decreasing in c(FALSE, TRUE)) for (na.last in c(TRUE, FALSE, NA))
     inputs[[length(inputs) + 1]] <- sort(x, decreasing = decreasing, na.last = na.last)
-  # Base R's answers come from copies that do not carry the sorted mark.
+  set.seed(10)
+  inputs <- c(inputs, replicate(300, simplify = FALSE, {
+    x <- if (runif(1) < 0.5) gen_integer(sample(1:20, 1)) else gen_double(sample(1:20, 1))
+    if (is.double(x)) x <- c(x, sample(c(0, -0), 2, TRUE))
+    sort(x, decreasing = runif(1) < 0.5, na.last = if (runif(1) < 0.2) TRUE else NA)
+  }), list(1:10, 10:1, 5:5, (2^31):(2^31 + 3), (2^31 + 3):(2^31)))
   plain <- lapply(inputs, function(x) x[seq_along(x)])
   for (name in names(kelvo_calls)) {
     expect_identical(lapply(inputs, function(x) outcome(kelvo_calls[[name]], x)),
