@@ -38,7 +38,7 @@ void advise_huge_pages(void* p, std::size_t bytes) {
 namespace {
 SEXP kept_store = nullptr;
 bool kept_in_use = false;
-int kept_taken = 0;  // how many times a call took them, for the test aid
+unsigned kept_taken = 0;  // how many times a call took them (modulo 2^31 - 1), for the test aid
 
 // Other slots are malloc()ed, outside R's heap: a table as large as the
 // vector it serves, counted by R's collector as R memory, brought on a
@@ -137,7 +137,7 @@ extern "C" SEXP C_kept_table(void) {
   SEXP out = PROTECT(Rf_allocVector(INTSXP, 3));
   INTEGER(out)[0] = kelvo::kept_store == nullptr ? 0 : static_cast<int>(XLENGTH(kelvo::kept_store));
   INTEGER(out)[1] = kelvo::kept_in_use;
-  INTEGER(out)[2] = kelvo::kept_taken;
+  INTEGER(out)[2] = static_cast<int>(kelvo::kept_taken % 2147483647u);
   SEXP names = PROTECT(Rf_allocVector(STRSXP, 3));
   SET_STRING_ELT(names, 0, Rf_mkChar("bytes"));
   SET_STRING_ELT(names, 1, Rf_mkChar("in_use"));
