@@ -15,6 +15,9 @@ num <- list(
   int = named(c(3L, NA, -2L, 3L)),
   dbl = named(c(1.5, NA, NaN, Inf, -0, 0, 3, 3)),
   seq = 1:20,
+  # one hit: its position and its name are one-element vectors of one size
+  # class, so a position left unprotected is taken for the name vector
+  one_na = c(a = 1, b = NA, c = 3),
   spread = rep(seq(0.5, 3000), 2))  # the repeated-value table grows
 more <- list(
   cplx = named(complex(real = c(1, NA, 1, 2.5), imaginary = c(0, 1, 0, Inf))),
