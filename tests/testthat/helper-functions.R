@@ -59,6 +59,30 @@ trim <- function(x, out) {
 }
 
 
+# Base R's positions of the largest (f = max) or smallest (f = min) value,
+# or the last of them, in a logical or numeric vector; NULL for other types.
+# max() and min() warn on an all-NA vector and give -Inf or Inf, which match
+# nothing.
+extreme_base <- function(f, last = FALSE) {
+  function(x) {
+    if (!(is.logical(x) || is.numeric(x))) return(NULL)
+    w <- which_base(!is.na(x) & x == suppressWarnings(f(x, na.rm = TRUE)))
+    if (!last) return(w)
+    if (length(w)) w[length(w)] else integer()
+  }
+}
+
+# Base R's answer of a whole-number test of a vector: TRUE for logical and
+# integer vectors, whether `whole` holds for every finite double, NULL for
+# other types.
+whole_base <- function(whole) {
+  function(x) {
+    if (is.logical(x) || is.integer(x)) return(TRUE)
+    if (!is.double(x)) return(NULL)
+    all(whole(x[is.finite(x)]))
+  }
+}
+
 # The exported functions, one row each, and a row for each other way the
 # tests call one (another argument, a variant): how a test calls it on x
 # alone (`call`); base R's idiom on plain vectors, or NULL for the types it
@@ -85,12 +109,7 @@ functions_table <- list(
   is_wholenumber_quarter = list(call = function(x) is_wholenumber(x, 0.25), routine = "C_is_wholenumber"),
   is_whole = list(
     call = is_whole,
-    base = function(x) {
-      if (is.logical(x) || is.integer(x)) return(TRUE)
-      if (!is.double(x)) return(NULL)
-      f <- x[is.finite(x)]
-      all(abs(f - round(f)) < sqrt(.Machine$double.eps))
-    },
+    base = whole_base(function(f) abs(f - round(f)) < sqrt(.Machine$double.eps)),
     promised = function(x) {
       if (!number_vector(x)) return(refused)
       if (!is.complex(x) && !is.double(x)) return(TRUE)
@@ -103,12 +122,7 @@ functions_table <- list(
     example = list(list(c(1, 2, NA, Inf), 1e-8), TRUE)),
   is_integerish = list(
     call = is_integerish,
-    base = function(x) {
-      if (is.logical(x) || is.integer(x)) return(TRUE)
-      if (!is.double(x)) return(NULL)
-      f <- x[is.finite(x)]
-      all(f == trunc(f))
-    },
+    base = whole_base(function(f) f == trunc(f)),
     promised = function(x) {
       if (!number_vector(x)) return(refused)
       if (is.complex(x)) return(FALSE)
@@ -145,37 +159,23 @@ functions_table <- list(
     example = list(list(c(1, NA, NaN, Inf, -Inf)), 2:3)),
   which_max_all = list(
     call = which_max_all,
-    base = function(x) {
-      if (!(is.logical(x) || is.numeric(x))) return(NULL)
-      which_base(!is.na(x) & x == suppressWarnings(max(x, na.rm = TRUE)))
-    },
+    base = extreme_base(max),
     promised = function(x) extreme(x, max),
     routine = "C_which_all_min_max", slots = list(x = c(1, 3, 3), max = TRUE),
     example = list(list(c(a = 3, b = 1, c = 3), TRUE), c(a = 1L, c = 3L))),
   which_min_all = list(
     call = which_min_all,
-    base = function(x) {
-      if (!(is.logical(x) || is.numeric(x))) return(NULL)
-      which_base(!is.na(x) & x == suppressWarnings(min(x, na.rm = TRUE)))
-    },
+    base = extreme_base(min),
     promised = function(x) extreme(x, min), routine = "C_which_all_min_max"),
   which_max_last = list(
     call = which_max_last,
-    base = function(x) {
-      if (!(is.logical(x) || is.numeric(x))) return(NULL)
-      w <- which_base(!is.na(x) & x == suppressWarnings(max(x, na.rm = TRUE)))
-      if (length(w)) w[length(w)] else integer()
-    },
+    base = extreme_base(max, last = TRUE),
     promised = function(x) extreme(x, max, last = TRUE),
     routine = "C_which_last_min_max", slots = list(x = c(1, 3, 3), max = FALSE),
     example = list(list(c(3, 1, 3), FALSE), 2L)),
   which_min_last = list(
     call = which_min_last,
-    base = function(x) {
-      if (!(is.logical(x) || is.numeric(x))) return(NULL)
-      w <- which_base(!is.na(x) & x == suppressWarnings(min(x, na.rm = TRUE)))
-      if (length(w)) w[length(w)] else integer()
-    },
+    base = extreme_base(min, last = TRUE),
     promised = function(x) extreme(x, min, last = TRUE), routine = "C_which_last_min_max"),
   first_nonfinite = list(
     call = first_nonfinite,

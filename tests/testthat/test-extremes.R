@@ -86,22 +86,16 @@ test_that("non-numeric input goes through R's coercion to double", {
   expect_identical(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), c(b = 2L))
 })
 
-# All four functions against which(x == max(x, na.rm = TRUE)) and its last
-# element (and the same for min). max() and min() warn on an all-NA vector and
-# give -Inf or Inf, which match nothing.
-# The oracle reads a plain copy (x[seq_along(x)] carries no sorted mark): a
-# strict-barrier build of R refuses x == max(x) on some length-one sort()
-# results, a fault of R's, not of the function under test.
+# All four functions against base R (extreme_base()). The oracle reads a
+# plain copy (x[seq_along(x)] carries no sorted mark): a strict-barrier
+# build of R refuses x == max(x) on some length-one sort() results, a fault
+# of R's, not of the function under test.
 expect_extremes_agree <- function(inputs) {
-  base_all <- function(x, extreme) {
-    x <- x[seq_along(x)]
-    which_base(!is.na(x) & x == suppressWarnings(extreme(x, na.rm = TRUE)))
-  }
-  last <- function(w) if (length(w)) w[length(w)] else integer()
-  expect_agrees(inputs, which_max_all, function(x) base_all(x, max))
-  expect_agrees(inputs, which_min_all, function(x) base_all(x, min))
-  expect_agrees(inputs, which_max_last, function(x) last(base_all(x, max)))
-  expect_agrees(inputs, which_min_last, function(x) last(base_all(x, min)))
+  plain <- function(oracle) function(x) oracle(x[seq_along(x)])
+  expect_agrees(inputs, which_max_all, plain(extreme_base(max)))
+  expect_agrees(inputs, which_min_all, plain(extreme_base(min)))
+  expect_agrees(inputs, which_max_last, plain(extreme_base(max, last = TRUE)))
+  expect_agrees(inputs, which_min_last, plain(extreme_base(min, last = TRUE)))
 }
 
 test_that("the extreme positions agree with base R on generated vectors", {
