@@ -128,7 +128,7 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
   case LGLSXP: return narrow_int_flags<LGLSXP>(x, n, flags);
   case INTSXP:
     if (sorted) sorted_flags<INTSXP>(x, n, flags);
-    else if (!narrow_int_flags<INTSXP>(x, n, flags)) table_flags<INTSXP>(x, n, flags, knobs);
+    else integer_flags(x, n, flags, knobs);
     return true;
   case REALSXP:
     if (!sorted) return table_flags<REALSXP>(x, n, flags, knobs);
@@ -142,8 +142,8 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
   }
 }
 
-void integer_flags(SEXP x, R_xlen_t n, int* flags) {
-  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags);
+void integer_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
+  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, knobs);
 }
 
 }  // namespace kelvo

@@ -14,7 +14,7 @@ namespace kelvo {
 bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {});
 
 // The flags of an integer vector: counted over a narrow range, else hashed.
-void integer_flags(SEXP x, R_xlen_t n, int* flags);
+void integer_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {});
 
 // In a vector that R knows to be sorted and free of NA and NaN (a compact
 // sequence, or what sort() returned; see sorted_without_na()), equal values
