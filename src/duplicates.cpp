@@ -114,7 +114,29 @@ extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_b
   knobs.wide = Rf_asLogical(wide) == TRUE;
   knobs.fixed_bits = Rf_asInteger(fixed_bits);
   if (knobs.fixed_bits < 0 || knobs.fixed_bits > 30) Rf_error("'fixed_bits' must be between 0 and 30.");
-  if (Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs.hash_bits);
+  if (Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs);
+  R_xlen_t n = Rf_xlength(x);
+  if (n == 0) return Rf_allocVector(LGLSXP, 0);
+  SEXP flags = PROTECT(repeated_flags(x, n, knobs));
+  copy_names(x, flags);
+  UNPROTECT(1);
+  return flags;
+}
+
+// A test aid, not part of the interface: C_repeated() a part at a time, in
+// 2^part_bits parts (0: one table; -1: as the package chooses) shared among
+// `threads` threads (0: as the package chooses), items of more than 4 bytes
+// scattered in groups when `grouped`. A data frame is taken by rows
+// (C_repeated_rows).
+extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped) {
+  table_knobs knobs;
+  knobs.part_bits = Rf_asInteger(part_bits);
+  knobs.threads = Rf_asInteger(threads);
+  knobs.grouped = Rf_asLogical(grouped) == TRUE;
+  if (knobs.part_bits < -1 || knobs.part_bits > most_part_bits)
+    Rf_error("'part_bits' must be between -1 and %d.", most_part_bits);
+  if (knobs.threads < 0 || knobs.threads > 64) Rf_error("'threads' must be between 0 and 64.");
+  if (Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs);
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
   SEXP flags = PROTECT(repeated_flags(x, n, knobs));

@@ -82,11 +82,11 @@ void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
 template <int RTYPE>
 bool table_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
   if constexpr (RTYPE == STRSXP) {
-    hashed_flags<STRSXP>(x, n, flags, knobs);
     string_marks marks;
+    hashed_flags<STRSXP>(x, n, flags, knobs, keys_decide(), true, &marks);
     constexpr R_xlen_t ahead = 16;
-    bool equality = true;
-    for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
+    bool equality = marks.address_is_equality();
+    if (!marks.complete) for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
       for (R_xlen_t from = 0; from < len && equality; from += run_length) {
         const R_xlen_t m = len - from < run_length ? len - from : run_length;
         int* f = flags + start + from;

@@ -26,6 +26,7 @@ namespace kelvo {
 struct string_marks {
   bool utf8 = false, latin1 = false, bytes = false, native = false;
   R_xlen_t unchecked = 0;  // strings without a mark at positions below this were not tested
+  bool complete = false;   // every distinct string has been noted (a vector taken a part at a time)
   void note(SEXP str, R_xlen_t at) {
     if (str == NA_STRING) return;
     switch (Rf_getCharCE(str)) {

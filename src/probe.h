@@ -4,6 +4,7 @@
 #ifndef KELVO_PROBE_H
 #define KELVO_PROBE_H
 
+#include "parts.h"
 #include "table.h"
 
 namespace kelvo {
@@ -159,34 +160,68 @@ void probe_block(const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len, R_xlen_t n
   t.used = used;
 }
 
-// The knobs of a table, which only a test aid turns (C_repeated_tuned): how
-// many top bits of each hash to keep (fewer, so that different values share
-// their slots and tags and are told apart by their keys), slots of 64-bit
-// positions as a vector of more than 2147483647 elements has them, and a
-// table of 2^fixed_bits slots that never grows (0: sized and grown as
-// usual).
+// The knobs of a table, which only the test aids turn (C_repeated_tuned,
+// C_repeated_parted): how many top bits of each hash to keep (fewer, so
+// that different values share their slots and tags and are told apart by
+// their keys), slots of 64-bit positions as a vector of more than
+// 2147483647 elements has them, a table of 2^fixed_bits slots that never
+// grows (0: sized and grown as usual), the number of parts' bits (-1: as the
+// vector's size and values say, 0: one table) and of threads (0: as
+// part_threads() says), and items of more than 4 bytes scattered in groups
+// whatever their number (partitioned_flags()).
 struct table_knobs {
   int hash_bits = 64;
   bool wide = false;
   int fixed_bits = 0;
+  int part_bits = -1;
+  int threads = 0;
+  bool grouped = false;
 };
 
 // Flags the repeated elements of x (n of them) into flags, with a table of
-// Pos slots. same(j, i) says whether elements j and i whose keys are equal
-// are equal (keys_decide: always). The first occurrence of each distinct
-// string is flagged 2 (or 3 when repeated), for the caller to clear.
+// Pos slots, or a part at a time (parts.h) where one table would leave the
+// caches. same(j, i) says whether elements j and i whose keys are equal
+// are equal (keys_decide: always); `same_anywhere` that it calls nothing
+// of R's, so that the parts may be shared among threads. The first
+// occurrence of each distinct string is flagged 2 (or 3 when repeated),
+// for the caller to clear.
+//
+// Strings (`marks` given) taken a part at a time have the marks of their
+// distinct strings noted there, and no 2s (marks->complete).
 template <int RTYPE, class Pos, class Narrow, class Same = keys_decide>
-void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Narrow narrow, Same same = {}) {
+void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs, Narrow narrow, Same same = {},
+                       bool same_anywhere = true, string_marks* marks = nullptr) {
+  const element_keys<RTYPE> key_at(x);
+  constexpr bool by_keys = std::is_same_v<Same, keys_decide>;
+  // A table of row hashes is made once for n (rows rarely repeat much).
+  double values = static_cast<double>(n);
+  const int bits = knobs.fixed_bits > 0 ? knobs.fixed_bits
+                   : by_keys             ? starting_bits(key_at, n, &values)
+                                         : bits_for(static_cast<double>(n));
+  if (knobs.fixed_bits == 0 && sizeof(Pos) == 4) {
+    const int part_bits = knobs.part_bits >= 0 ? knobs.part_bits : part_bits_for(values, n);
+    if (part_bits > 0) {
+      const int threads = !same_anywhere ? 1 : knobs.threads > 0 ? knobs.threads : part_threads();
+      constexpr std::uint8_t first = RTYPE == STRSXP ? 2 : 0;
+      if constexpr (by_keys) {
+        using Key = decltype(key_at(0));
+        partitioned_flags<Key>(vector_items<RTYPE>(x, n), n, flags, part_bits, values, threads, narrow,
+                               [](const Key& a, const Key& b) { return a == b; }, first, marks, knobs.grouped);
+        if (marks != nullptr) marks->complete = true;
+      } else {
+        partitioned_flags<row_item>(
+            row_items(x, n), n, flags, part_bits, values, threads, narrow,
+            [&](const row_item& a, const row_item& b) { return a.hash == b.hash && same(a.row, b.row); }, first,
+            nullptr, knobs.grouped);
+      }
+      return;
+    }
+  }
   hash_table<Pos> t{};
   while (t.pos_bits < 63 && (R_xlen_t(1) << t.pos_bits) <= n) ++t.pos_bits;
   t.twice_bit = Pos(1) << t.pos_bits;
   t.low_bits = static_cast<Pos>((t.twice_bit << 1) - 1);  // all ones when the positions fill the slot
   PROTECT_WITH_INDEX(R_NilValue, &t.where);
-  const element_keys<RTYPE> key_at(x);
-  // A table of row hashes is made once for n (rows rarely repeat much).
-  const int bits = knobs.fixed_bits > 0 ? knobs.fixed_bits
-                   : std::is_same_v<Same, keys_decide> ? starting_bits(key_at, n)
-                                                       : bits_for(static_cast<double>(n));
   t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
   // A small first table lives on the stack. A larger one may take the kept
   // slots: then the pass runs within keeping_slots(), so that they are free
@@ -211,10 +246,12 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
 // Slots hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond
 // (or when knobs.wide).
 template <int RTYPE, class Same = keys_decide>
-void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {}, Same same = {}) {
+void hashed_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {}, Same same = {},
+                  bool same_anywhere = true, string_marks* marks = nullptr) {
   auto with = [&](auto narrow) {
-    if (n <= int_max && !knobs.wide) hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs, narrow, same);
-    else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs, narrow, same);
+    if (n <= int_max && !knobs.wide)
+      hashed_flags_with<RTYPE, std::uint32_t>(x, n, flags, knobs, narrow, same, same_anywhere, marks);
+    else hashed_flags_with<RTYPE, std::uint64_t>(x, n, flags, knobs, narrow, same, same_anywhere, marks);
   };
   if (knobs.hash_bits >= 64) return with(full_hash());
   const int kept = knobs.hash_bits > 0 ? knobs.hash_bits : 0;

@@ -67,10 +67,12 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
 
 
 // Flags the elements whose 32-bit hashes (an integer vector) are equal and
-// which same(a, b) finds equal.
+// which same(a, b) finds equal; `anywhere` when same() calls nothing of R's
+// (the parts of a large table may then be shared among threads).
 template <class Same>
-void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same) {
-  hashed_flags<INTSXP>(hashes, n, flags, table_knobs(), same);
+void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same, bool anywhere,
+                    const table_knobs& knobs = table_knobs()) {
+  hashed_flags<INTSXP>(hashes, n, flags, knobs, same, anywhere);
 }
 
 // The kind a column is keyed by (kind_of()), or 0 when its rows cannot be
@@ -233,7 +235,7 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
       return true;
     });
   };
-  flag_by_hashes(hashes, n, flags, same_element);
+  flag_by_hashes(hashes, n, flags, same_element, false);  // VECTOR_ELT() is R's
   UNPROTECT(1);
   return true;
 }
@@ -242,21 +244,26 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
 // Flags every row of a data frame (a list of at least two columns of equal
 // length) that equals another row, or gives R_NilValue (rows.h). Beyond the
 // flags it keeps one 32-bit hash per row and the table.
-SEXP kelvo::repeated_rows(SEXP x, int bits) {
+SEXP kelvo::repeated_rows(SEXP x, const table_knobs& knobs) {
+  const int bits = knobs.hash_bits;
+  table_knobs row_knobs = knobs;
+  row_knobs.hash_bits = 64;  // the rows' own hashes are cut below, not the table's
   const R_xlen_t ncol = Rf_xlength(x);
   if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
   const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
   if (n > int_max) return R_NilValue;
   column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
+  bool in_memory = true;  // every column has a data pointer: rows compared without R
   for (R_xlen_t j = 0; j < ncol; ++j) {
     SEXP c = VECTOR_ELT(x, j);
     cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c)};
     if (cols[j].kind == 0) return R_NilValue;
+    in_memory = in_memory && cols[j].data != nullptr;
   }
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
   if (n > 0 && exact_row_keys(cols, ncol, n, INTEGER(hashes))) {
-    integer_flags(hashes, n, LOGICAL(flags));
+    integer_flags(hashes, n, LOGICAL(flags), row_knobs);
   } else if (n > 0) {
     std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
     std::memset(h, 0, n * sizeof *h);
@@ -277,11 +284,11 @@ SEXP kelvo::repeated_rows(SEXP x, int bits) {
       }
       return true;
     };
-    flag_by_hashes(hashes, n, LOGICAL(flags), same_row);
+    flag_by_hashes(hashes, n, LOGICAL(flags), same_row, in_memory, row_knobs);
   }
   UNPROTECT(2);
   return flags;
 }
 
 // The rows of a data frame, for is_repeated() and its kin.
-extern "C" SEXP C_repeated_rows(SEXP x) { return repeated_rows(x, 32); }
+extern "C" SEXP C_repeated_rows(SEXP x) { return repeated_rows(x, table_knobs()); }

@@ -3,7 +3,7 @@
 #ifndef KELVO_ROWS_H
 #define KELVO_ROWS_H
 
-#include "kelvo.h"
+#include "probe.h"
 
 namespace kelvo {
 
@@ -14,10 +14,11 @@ bool list_flags(SEXP x, R_xlen_t n, int* flags);
 
 // The flags of the rows of a data frame that equal another row, as a new
 // logical vector, or R_NilValue when some column is not one whose rows can
-// be compared here. The rows' 32-bit hashes keep their low `hash_bits`
-// bits: 32, but in a test aid (C_repeated_tuned), which takes fewer so that
-// rows of different values meet and are compared in full.
-SEXP repeated_rows(SEXP x, int hash_bits);
+// be compared here. The test aids turn the knobs: the rows' 32-bit hashes
+// keep only their low knobs.hash_bits bits (C_repeated_tuned), so that rows
+// of different values meet and are compared in full, and the parts and
+// threads are set (C_repeated_parted).
+SEXP repeated_rows(SEXP x, const table_knobs& knobs);
 
 }  // namespace kelvo
 

@@ -187,21 +187,17 @@ void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at, con
   UNPROTECT(1);
 }
 
-// The table a vector of n elements starts with. A small vector gets one
-// for n at once. A larger one is sized by the distinct values among some
-// thousands of elements spread evenly over it, so that a vector of few values
-// keeps a small table that stays in cache, and one of many values is not
-// moved again and again as its table fills.
+// How many elements a vector of n is sampled by: some thousands spread
+// evenly over it. A sample of 16384 sees about 80 repeats where a vector of
+// 1e6 elements holds 4e5 values: enough to size its table within a tenth. A
+// smaller vector is sampled a sixteenth: a larger share cost a noticeable
+// part of the call and sized no table better (bench/NOTES.md).
+inline int sample_size(R_xlen_t n) { return n / 16 < 16384 ? static_cast<int>(n / 16) : 16384; }
+
+// The distinct values among the m elements of the sample.
 template <class Keys>
-int starting_bits(const Keys& key_at, R_xlen_t n) {
-  const int most = bits_for(static_cast<double>(n));
-  if (most <= 16) return most;
+int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
   using Key = decltype(key_at(0));
-  // A sample of 16384 sees about 80 repeats where a vector of 1e6 elements
-  // holds 4e5 values: enough to size its table within a tenth. A smaller
-  // vector is sampled a sixteenth: a larger share cost a noticeable part of
-  // the call and sized no table better (bench/NOTES.md).
-  const int m = n / 16 < 16384 ? static_cast<int>(n / 16) : 16384;
   constexpr int sample_bits = 15;
   Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
   char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
@@ -217,6 +213,22 @@ int starting_bits(const Keys& key_at, R_xlen_t n) {
       ++distinct;
     }
   }
+  return distinct;
+}
+
+// The table a vector of n elements starts with, and the number of distinct
+// values it is expected to hold (*values). A small vector gets a table for
+// n at once. A larger one is sized by the distinct values of a sample, so
+// that a vector of few values keeps a small table that stays in cache, and
+// one of many values is not moved again and again as its table fills.
+template <class Keys>
+int starting_bits(const Keys& key_at, R_xlen_t n, double* values) {
+  const int most = bits_for(static_cast<double>(n));
+  *values = static_cast<double>(n);
+  if (most <= 16) return most;
+  const int m = sample_size(n);
+  const int distinct = sampled_distinct(key_at, n, m);
+  *values = distinct_among(static_cast<double>(n), values_behind(m, distinct));
   const int bits = bits_expected(m, distinct, n);
   return bits > 10 ? bits : 10;
 }

@@ -20,7 +20,7 @@ under_time_limit <- function(f, limit = 0.2) {
 test_that("every long kernel stops at an interrupt and answers in full afterwards", {
   skip_on_cran()
   long <- 1:2.5e9                                   # compact doubles: long, never in memory
-  hashed <- function() rep_len(seq_len(1.5e7) + 0.5, 2e7)  # 5e6 values repeated
+  hashed <- function() rep_len(seq_len(4e7) + 0.5, 6e7)  # 2e7 values repeated
   # Latin-1 strings, each translated to UTF-8, too many to remember answers
   # for, none of them trimmed.
   latin1_words <- iconv(paste0("\u00e9", 1:1e4), "UTF-8", "latin1")
@@ -31,7 +31,7 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     extreme = list(call = function(x) which_max_last(region_only(x)), input = function() long,
                    answer = 2.5e9),
     repeated = list(call = function(x) is_repeated(x), input = hashed,
-                    answer = rep(c(TRUE, FALSE, TRUE), c(5e6, 1e7, 5e6))),
+                    answer = rep(c(TRUE, FALSE, TRUE), c(2e7, 2e7, 2e7))),
     trim = list(call = function(x) rm_prefix(x, "pre_"), input = trimmed,
                 answer = rep(latin1_words, 300)))
   for (name in names(cases)) {

@@ -1,0 +1,497 @@
+// The repeated elements of a large vector a part at a time: the elements
+// scattered by the top bits of their hash (strings: by their addresses) into
+// parts small enough that each part's table stays in cache, each part's
+// flags written in the order of its elements, and the flags gathered back
+// into the vector's order in one streaming pass; the parts shared among
+// threads. probe.h chooses between this and one table.
+#ifndef KELVO_PARTS_H
+#define KELVO_PARTS_H
+
+#include "marks.h"
+#include "table.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <type_traits>
+
+namespace kelvo {
+
+// What a part holds of an element: a vector's key (keys.h), or a row's
+// 32-bit hash with the row's index, the rows being compared in full where
+// their hashes are equal.
+struct row_item {
+  std::uint32_t hash, row;
+};
+inline std::uint64_t part_hash(const row_item& r) { return hash_of(r.hash); }
+template <class Key> inline std::uint64_t part_hash(const Key& k) { return memory_hash_of(k); }
+
+// The number of threads the parts are shared among (parts.cpp): the option
+// kelvo.threads (default 2, as R's mc.cores), never more than the cores,
+// OMP_THREAD_LIMIT or, under R CMD check (_R_CHECK_LIMIT_CORES_), 2.
+int part_threads();
+
+// Runs work(data, k, thread) for every k in [0, count), on `threads`
+// threads, the caller's among them (thread 0); each other thread has its own
+// index below `threads`. work calls nothing of R's. When no thread can be
+// started the caller does it all.
+void share_out(int threads, R_xlen_t count, void (*work)(void*, R_xlen_t, int), void* data);
+
+// The table of one part, its slots owned by the thread that uses it: a
+// store made by R before the parts are shared out, large enough for the
+// parts expected, or memory of the thread's own (malloc()) for a part that
+// outgrows it, given back before the part is done. Slots hold a position in
+// the part (1-based, 0 marking an empty slot), a "seen twice" bit above it,
+// and hash bits above that, as the vector's one table has them (table.h).
+struct part_table {
+  std::uint32_t* kept;  // from R: 2^kept_bits slots
+  int kept_bits;
+  bool failed;  // a part's own memory could not be had
+};
+
+// Flags the m items of one part: out[k] is 1 when item k equals another
+// item of the part, `first` added for the first occurrence of each value
+// (a string's, for the marks). The hashes' top `table_shift` bits are those
+// that chose the part, and the table takes the bits below; it starts with
+// 2^bits slots and grows fourfold when half full. Then after(memory, bytes)
+// may use the table's memory, done with. False when memory ran out.
+template <class Item, class Narrow, class Equal, class After>
+bool flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table& table, int table_shift,
+               int bits, const Narrow& narrow, const Equal& equal, std::uint8_t first, After&& after) {
+  int pos_bits = 1;
+  while (pos_bits < 31 && (std::uint32_t(1) << pos_bits) <= m) ++pos_bits;
+  const std::uint32_t twice = std::uint32_t(1) << pos_bits;
+  const std::uint32_t low = (twice << 1) - 1;  // all ones when the positions take 31 bits
+  const int most = bits_for(static_cast<double>(m));
+  if (bits > most) bits = most;
+  std::uint32_t* own = nullptr;  // memory of the part's own, beyond the kept slots
+  auto make = [&](int b) -> std::uint32_t* {
+    std::uint32_t* s = b <= table.kept_bits ? table.kept
+                                            : static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) << b));
+    if (s != nullptr) std::memset(s, 0, sizeof(std::uint32_t) << b);
+    return s;
+  };
+  std::uint32_t* slots = make(bits);
+  if (slots == nullptr) return false;
+  if (slots != table.kept) own = slots;
+  std::uint64_t mask = (std::uint64_t(1) << bits) - 1;
+  std::uint32_t used = 0, limit = static_cast<std::uint32_t>(slots_limit(bits));
+  // The hash bits below the part's: the home slot, then the tag.
+  auto below = [&](const Item& it) { return narrow(part_hash(it)) << table_shift; };
+  auto tag = [&](std::uint64_t h) { return static_cast<std::uint32_t>((h << bits) >> 32) & ~low; };
+  for (std::uint32_t k = 0; k < m; ++k) {
+    const Item& it = items[k];
+    const std::uint64_t h = below(it);
+    const std::uint32_t mine = tag(h);
+    for (std::uint64_t s = h >> (64 - bits);; s = (s + 1) & mask) {
+      const std::uint32_t e = slots[s];
+      if (e == 0) {
+        slots[s] = mine | (k + 1);
+        ++used;
+        out[k] = first;
+        break;
+      }
+      if ((e & ~low) != mine) continue;
+      const std::uint32_t j = (e & (twice - 1)) - 1;
+      if (!equal(items[j], it)) continue;
+      out[k] = 1;
+      if (!(e & twice)) {  // the first occurrence, flagged once
+        out[j] = 1 | first;
+        slots[s] = e | twice;
+      }
+      break;
+    }
+    if (used <= limit) continue;
+    // Half full (never more: a walk always ends at a free slot): the values
+    // move to a table four times as large.
+    const int grown_bits = bits + 2 < most ? bits + 2 : most;
+    std::uint32_t* grown = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) << grown_bits));
+    if (grown == nullptr) {
+      std::free(own);
+      return false;
+    }
+    std::memset(grown, 0, sizeof(std::uint32_t) << grown_bits);
+    const std::uint64_t old_size = mask + 1;
+    bits = grown_bits;
+    mask = (std::uint64_t(1) << bits) - 1;
+    limit = static_cast<std::uint32_t>(slots_limit(bits));
+    for (std::uint64_t s = 0; s < old_size; ++s) {
+      const std::uint32_t e = slots[s];
+      if (e == 0) continue;
+      const std::uint64_t g = below(items[(e & (twice - 1)) - 1]);
+      std::uint64_t at = g >> (64 - bits);
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = tag(g) | (e & low);
+    }
+    std::free(own);
+    own = slots = grown;
+  }
+  after(static_cast<void*>(slots), sizeof(std::uint32_t) << bits);
+  std::free(own);
+  return true;
+}
+
+// The first occurrences of the strings of a part (flagged 2 in out), moved
+// to the front of its m items, in the order of their addresses, and their
+// 2s cleared; returns how many. `temp` (at least 8 bytes a string, or the
+// strings are left in the order met) serves the sort: least significant
+// digits first, 11 bits at a time, as many as the part's addresses span.
+inline std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, std::uint8_t* out, void* temp,
+                                       std::size_t temp_bytes) {
+  std::uint32_t d = 0;
+  for (std::uint32_t k = 0; k < m; ++k) {
+    const std::uint64_t a = items[k];
+    items[d] = a;
+    d += out[k] >> 1;
+    out[k] &= 1;
+  }
+  if (d < 2 || temp_bytes < std::size_t(d) * sizeof(std::uint64_t)) return d;
+  std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+  for (std::uint32_t k = 0; k < d; ++k) {
+    lo = items[k] < lo ? items[k] : lo;
+    hi = items[k] > hi ? items[k] : hi;
+  }
+  // Objects are 8-byte aligned: the lowest 3 bits never differ.
+  int span = 0;
+  while (span < 61 && ((hi - lo) >> 3 >> span) != 0) ++span;
+  std::uint64_t* from = items;
+  std::uint64_t* to = static_cast<std::uint64_t*>(temp);
+  constexpr int digit = 11;
+  std::uint32_t count[1 << digit];
+  for (int shift = 3; shift - 3 < span; shift += digit) {
+    std::memset(count, 0, sizeof count);
+    for (std::uint32_t k = 0; k < d; ++k) ++count[((from[k] - lo) >> shift) & ((1u << digit) - 1)];
+    std::uint32_t at = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::uint32_t k = 0; k < d; ++k) to[count[((from[k] - lo) >> shift) & ((1u << digit) - 1)]++] = from[k];
+    std::uint64_t* t = from;
+    from = to;
+    to = t;
+  }
+  if (from != items) std::memcpy(items, from, std::size_t(d) * sizeof(std::uint64_t));
+  return d;
+}
+
+// The elements of a vector as the items of their parts, handed to f(i, item)
+// in order (for_blocks(): a lazy ALTREP vector a region at a time), or read
+// one at a time where the vector has a data pointer (data != nullptr),
+// which threads may do.
+template <int RTYPE> struct vector_items {
+  SEXP x;
+  R_xlen_t n;
+  const elt_t<RTYPE>* data;
+  vector_items(SEXP v, R_xlen_t len) : x(v), n(len), data(static_cast<const elt_t<RTYPE>*>(DATAPTR_OR_NULL(v))) {}
+  auto at(R_xlen_t i) const { return key_of(data[i]); }
+  auto key(R_xlen_t i) const { return element_keys<RTYPE>(x, data)(i); }
+  template <class F> void walk(F&& f) const {
+    for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+      for (R_xlen_t i = 0; i < len; ++i) f(start + i, key_of(p[i]));
+      return true;
+    });
+  }
+};
+
+// Rows as items: their hashes, an integer vector of the package's own,
+// with their indices.
+struct row_items {
+  SEXP hashes;
+  R_xlen_t n;
+  const int* data;
+  row_items(SEXP h, R_xlen_t len) : hashes(h), n(len), data(INTEGER_RO(h)) {}
+  row_item at(R_xlen_t i) const { return {static_cast<std::uint32_t>(data[i]), static_cast<std::uint32_t>(i)}; }
+  template <class F> void walk(F&& f) const {
+    for (R_xlen_t i = 0; i < n; ++i) f(i, at(i));
+  }
+};
+
+// Hands every item of src to f(slice, i, item). With one thread, in order,
+// slice 0. With more (and the items in memory), in rounds of 2^22 items,
+// each round cut into `slices` slices of consecutive items, one per thread:
+// slice t of every round goes to f with t, in order, so that what f keeps
+// per slice (a count, a cursor) sees the same items in the same order on
+// every walk. Interrupts are checked between rounds, the threads done.
+template <class Source, class F> struct slice_walk {
+  const Source* src;
+  F* f;
+  R_xlen_t from, len;
+  int slices;
+  static void work(void* data, R_xlen_t k, int) {
+    const auto* w = static_cast<const slice_walk*>(data);
+    const R_xlen_t a = w->from + w->len * k / w->slices, b = w->from + w->len * (k + 1) / w->slices;
+    for (R_xlen_t i = a; i < b; ++i) (*w->f)(static_cast<int>(k), i, w->src->at(i));
+  }
+};
+
+template <class Source, class F>
+void walk_items(const Source& src, R_xlen_t n, int slices, F&& f) {
+  if (slices <= 1) {
+    src.walk([&](R_xlen_t i, const auto& it) { f(0, i, it); });
+    return;
+  }
+  constexpr R_xlen_t round = R_xlen_t(1) << 22;
+  for (R_xlen_t from = 0; from < n; from += round) {
+    slice_walk<Source, std::remove_reference_t<F>> w{&src, &f, from, n - from < round ? n - from : round, slices};
+    share_out(slices, slices, &decltype(w)::work, &w);
+    R_CheckUserInterrupt();
+  }
+}
+
+// How many top bits of the hash choose a part, for a vector of n elements
+// with about `distinct` values: 0 (one table) while one table of 32-bit
+// slots for them stays within `one_table_most` bytes, else as many parts as
+// give each about `part_values` values, at most 2^12 of them (beyond, the
+// scatter writes to more places at once than the caches keep open).
+constexpr double one_table_most = 2097152, part_values = 16384;
+constexpr int most_part_bits = 12;
+inline int part_bits_for(double distinct, R_xlen_t n) {
+  if (n > int_max) return 0;  // positions in a part are 32-bit
+  if (std::ldexp(4.0, bits_for(1.15 * distinct)) <= one_table_most) return 0;
+  int bits = 1;
+  while (bits < most_part_bits && std::ldexp(part_values, bits) < distinct) ++bits;
+  return bits;
+}
+
+// Which part an item goes to: the top `bits` bits of its hash, or, for
+// strings, the piece of the address range it falls in, so that the strings
+// of a part lie near each other in memory and their marks are read in the
+// order of their addresses. The range from `lowest` is cut into 2^16 cells
+// of 2^cell_shift bytes (those beyond going to the last), and each cell
+// belongs to a part (cell_part), the cells shared among the parts by the
+// addresses of a sample, so that the parts hold about as many strings
+// each, however the strings lie. A part's table takes the hash bits below
+// those that chose the part, or all of them.
+constexpr int address_cell_bits = 16;
+template <class Item, class Narrow> struct part_map {
+  int bits;
+  Narrow narrow;
+  const std::uint16_t* cell_part;  // strings: the part of each cell; otherwise nullptr
+  std::uint64_t lowest;
+  int cell_shift;
+  std::uint32_t operator()(const Item& it) const {
+    if constexpr (std::is_integral_v<Item>) {
+      if (cell_part != nullptr) {
+        const std::uint64_t c = (static_cast<std::uint64_t>(it) - lowest) >> cell_shift;
+        constexpr std::uint64_t last = (std::uint64_t(1) << address_cell_bits) - 1;
+        return cell_part[c < last ? c : last];
+      }
+    }
+    return static_cast<std::uint32_t>(narrow(part_hash(it)) >> (64 - bits));
+  }
+  int table_shift() const { return cell_part != nullptr ? 0 : bits; }
+};
+
+// The cells of the strings' part_map: the addresses of `m` strings spread
+// over the vector (key(i) the address of element i), sorted, and every
+// m / parts-th of them a boundary between parts.
+template <class Source>
+const std::uint16_t* address_cells(const Source& src, R_xlen_t n, int part_bits, std::uint64_t* lowest,
+                                   int* cell_shift) {
+  const R_xlen_t wanted = std::max<R_xlen_t>(4096, R_xlen_t(16) << part_bits), m = n < wanted ? n : wanted;
+  std::uint64_t* sample = reinterpret_cast<std::uint64_t*>(R_alloc(m, sizeof(std::uint64_t)));
+  for (R_xlen_t k = 0; k < m; ++k)
+    sample[k] = src.key(static_cast<R_xlen_t>(static_cast<double>(k) * static_cast<double>(n) / m));
+  std::sort(sample, sample + m);
+  const std::uint64_t lo = sample[0], span = sample[m - 1] - lo;
+  int shift = 0;
+  while (shift < 63 && (span >> shift) >= (std::uint64_t(1) << address_cell_bits)) ++shift;
+  constexpr R_xlen_t cells = R_xlen_t(1) << address_cell_bits;
+  std::uint16_t* cell_part = reinterpret_cast<std::uint16_t*>(R_alloc(cells, sizeof(std::uint16_t)));
+  const R_xlen_t parts = R_xlen_t(1) << part_bits;
+  R_xlen_t p = 0;  // the part of cell c: how many boundaries lie at or below its start
+  for (R_xlen_t c = 0; c < cells; ++c) {
+    const std::uint64_t start = static_cast<std::uint64_t>(c) << shift;
+    while (p + 1 < parts && sample[(p + 1) * m / parts] - lo <= start) ++p;
+    cell_part[c] = static_cast<std::uint16_t>(p);
+  }
+  *lowest = lo;
+  *cell_shift = shift;
+  return cell_part;
+}
+
+// The work of the parts of one batch, shared among threads (share_out()).
+template <class Item, class Narrow, class Equal> struct part_batch {
+  Item* items;                   // the scattered items of the batch's group
+  const std::uint32_t* starts;   // each part's first item in the vector's flags
+  std::uint32_t group_start;     // the group's first item there
+  std::uint8_t* out;             // the flags of every part, part after part
+  const std::int32_t* part_of;   // the parts of the batch
+  part_table* tables;            // one per thread
+  int table_shift;
+  int bits;                      // a part's first table: 2^bits slots
+  Narrow narrow;
+  const Equal* equal;
+  std::uint8_t first;
+  std::uint32_t* firsts;         // strings: how many distinct ones each part holds, at its front
+  static void work(void* data, R_xlen_t k, int thread) {
+    auto* b = static_cast<part_batch*>(data);
+    part_table& t = b->tables[thread];
+    if (t.failed) return;
+    const std::int32_t p = b->part_of[k];
+    const std::uint32_t from = b->starts[p], m = b->starts[p + 1] - from;
+    Item* items = b->items + (from - b->group_start);
+    std::uint8_t* out = b->out + from;
+    auto after = [&](void* memory, std::size_t bytes) {
+      if constexpr (std::is_integral_v<Item> && sizeof(Item) == 8) {
+        if (b->firsts != nullptr)
+          b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, memory, bytes);
+      }
+    };
+    if (!flag_part(static_cast<const Item*>(items), m, out, t, b->table_shift, b->bits, b->narrow, *b->equal,
+                   b->first, after))
+      t.failed = true;
+  }
+};
+
+[[noreturn]] void parts_out_of_memory();
+
+// Flags the repeated elements of `src` (n items, n at most 2147483647) into
+// flags, in 2^part_bits parts (above 0), shared among `threads`. `distinct`
+// is the number of values the vector is expected to hold; equal(a, b) tells
+// whether two items of equal keys are equal. Beyond the flags it holds the
+// scattered items of a group of parts at a time, a byte of flags per element
+// and a table per thread. Items of up to 4 bytes are scattered all at once;
+// so are larger ones up to `one_scatter_most` bytes of them, and beyond, in
+// as many groups as they have 4 bytes (each group a walk more), so that the
+// scatter takes no more than 4 bytes an element (or whatever their size
+// when `grouped`, for a test aid).
+constexpr double one_scatter_most = 33554432;
+//
+// The walks over the elements (a count per part, the scatter, the gather)
+// are shared among the threads as slices (walk_items()) where the elements
+// are in memory; each slice keeps its own count and cursor per part, and
+// within a part the items of slice 0 come first, then those of slice 1, and
+// so on, on every walk alike.
+//
+// Strings (`marks` given) are parted by address, and the marks of each
+// part's distinct strings read, in the order of their addresses, as its
+// batch is done; their flags then carry no 2s.
+template <class Item, class Source, class Narrow, class Equal>
+void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits, double distinct, int threads,
+                       const Narrow& narrow, const Equal& equal, std::uint8_t first, string_marks* marks = nullptr,
+                       bool grouped = false) {
+  const int parts = 1 << part_bits;
+  part_map<Item, Narrow> part{part_bits, narrow, nullptr, 0, 0};
+  if constexpr (std::is_integral_v<Item> && sizeof(Item) == 8) {
+    if (marks != nullptr) part.cell_part = address_cells(src, n, part_bits, &part.lowest, &part.cell_shift);
+  }
+  if (threads > 64) threads = 64;
+  const int slices = src.data != nullptr ? threads : 1;
+  // How many items of each slice fall into each part, and so where each
+  // part's flags go, and each slice's share of them.
+  std::uint32_t* starts = reinterpret_cast<std::uint32_t*>(R_alloc(parts + 1, sizeof(std::uint32_t)));
+  std::uint32_t* offsets = reinterpret_cast<std::uint32_t*>(R_alloc(std::size_t(parts) * slices, sizeof(std::uint32_t)));
+  std::uint32_t* cursors = reinterpret_cast<std::uint32_t*>(R_alloc(std::size_t(parts) * slices, sizeof(std::uint32_t)));
+  std::memset(cursors, 0, std::size_t(parts) * slices * sizeof *cursors);
+  walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) { ++cursors[std::size_t(t) * parts + part(it)]; });
+  starts[0] = 0;
+  for (int p = 0; p < parts; ++p) {
+    std::uint32_t at = starts[p];
+    for (int t = 0; t < slices; ++t) {
+      offsets[std::size_t(t) * parts + p] = at;
+      at += cursors[std::size_t(t) * parts + p];
+    }
+    starts[p + 1] = at;
+  }
+  // Groups of consecutive parts, each of about the same number of items.
+  constexpr int most_groups = sizeof(Item) > 4 ? static_cast<int>(sizeof(Item) / 4) : 1;
+  const int groups = grouped || static_cast<double>(n) * sizeof(Item) > one_scatter_most ? most_groups : 1;
+  int ends[most_groups];
+  std::uint32_t largest = 0;
+  for (int g = 0, p = 0; g < groups; ++g) {
+    const std::uint32_t from = starts[p];
+    const double goal = static_cast<double>(n) * (g + 1) / groups;
+    while (p < parts && (g == groups - 1 || static_cast<double>(starts[p + 1]) <= goal)) ++p;
+    ends[g] = p;
+    if (starts[p] - from > largest) largest = starts[p] - from;
+  }
+  int nprot = 0;
+  SEXP out_store = PROTECT(slot_store(n, false));
+  ++nprot;
+  std::uint8_t* out = static_cast<std::uint8_t*>(slot_memory(out_store));
+  // One spare slot per slice past the end (below).
+  SEXP item_store = PROTECT(slot_store((static_cast<R_xlen_t>(largest) + slices) * sizeof(Item), false));
+  ++nprot;
+  Item* items = static_cast<Item*>(slot_memory(item_store));
+  advise_huge_pages(items, static_cast<std::size_t>(largest) * sizeof(Item));
+  // A part's first table: room for its share of the values, with a margin.
+  const int bits = bits_for(1.25 * distinct / parts + 16);
+  const int tables_count = threads < parts ? threads : parts;
+  SEXP table_store = PROTECT(slot_store((R_xlen_t(sizeof(std::uint32_t)) << bits) * tables_count, false));
+  ++nprot;
+  part_table* tables = reinterpret_cast<part_table*>(R_alloc(tables_count, sizeof(part_table)));
+  for (int t = 0; t < tables_count; ++t)
+    tables[t] = {static_cast<std::uint32_t*>(slot_memory(table_store)) + (std::size_t(1) << bits) * t, bits, false};
+  std::int32_t* batch_parts = reinterpret_cast<std::int32_t*>(R_alloc(parts, sizeof(std::int32_t)));
+  std::uint32_t* firsts =
+      marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
+  part_batch<Item, Narrow, Equal> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(), bits,
+                                        narrow, &equal, first, firsts};
+  // Between batches of about 2^22 items, an interrupt check (the threads
+  // are done by then).
+  constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
+  for (int g = 0, lo = 0; g < groups; lo = ends[g++]) {
+    const int hi = ends[g];
+    const std::uint32_t base = starts[lo];
+    for (int t = 0; t < slices; ++t)
+      for (int p = lo; p < hi; ++p) cursors[std::size_t(t) * parts + p] = offsets[std::size_t(t) * parts + p] - base;
+    if (groups == 1) {
+      walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) {
+        items[cursors[std::size_t(t) * parts + part(it)]++] = it;
+      });
+    } else {
+      // Items of other groups are written to the slice's spare slot,
+      // selected without a branch (which half of the elements would
+      // mispredict).
+      const std::uint32_t first_part = lo, width = hi - lo;
+      walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) {
+        const std::uint32_t p = part(it);
+        const std::uint32_t keep = 0u - static_cast<std::uint32_t>(p - first_part < width);
+        std::uint32_t& c = cursors[std::size_t(t) * parts + p];
+        items[(c & keep) | ((largest + t) & ~keep)] = it;
+        c += keep & 1u;
+      });
+    }
+    batch.group_start = base;
+    for (int p = lo; p < hi;) {
+      R_xlen_t count = 0;
+      std::uint32_t size = 0;
+      for (; p < hi && (count == 0 || size < batch_items); ++p) {
+        if (starts[p + 1] == starts[p]) continue;
+        batch_parts[count++] = p;
+        size += starts[p + 1] - starts[p];
+      }
+      share_out(tables_count, count, &part_batch<Item, Narrow, Equal>::work, &batch);
+      for (int t = 0; t < tables_count; ++t)
+        if (tables[t].failed) parts_out_of_memory();
+      if constexpr (std::is_integral_v<Item> && sizeof(Item) == 8) {
+        for (R_xlen_t k = 0; marks != nullptr && k < count && marks->address_is_equality(); ++k) {
+          const std::int32_t q = batch_parts[k];
+          const Item* strings = items + (starts[q] - base);
+          constexpr std::uint32_t ahead = 8;
+          for (std::uint32_t j = 0; j < firsts[q]; ++j) {
+            if (j + ahead < firsts[q]) prefetch(reinterpret_cast<const void*>(strings[j + ahead]));
+            marks->note(reinterpret_cast<SEXP>(strings[j]), n - 1);
+          }
+        }
+      }
+      R_CheckUserInterrupt();
+    }
+  }
+  give_back(table_store);
+  give_back(item_store);
+  // Back into the vector's order: each element takes the next flag of its
+  // part.
+  std::memcpy(cursors, offsets, std::size_t(parts) * slices * sizeof *cursors);
+  walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
+    flags[i] = out[cursors[std::size_t(t) * parts + part(it)]++];
+  });
+  give_back(out_store);
+  UNPROTECT(nprot);
+}
+
+}  // namespace kelvo
+
+#endif  // KELVO_PARTS_H

@@ -1,0 +1,104 @@
+# Vectors taken a part at a time (src/parts.h): the elements scattered into
+# parts by their hash (strings: by their address), each part flagged on its
+# own, the flags gathered back. The test aid C_repeated_parted() sets the
+# number of parts (2^part_bits, 0 for one table, -1 as the package
+# chooses), of threads, and whether items of more than 4 bytes are
+# scattered in groups, so that every path is taken on small inputs.
+parted <- function(x, part_bits = -1L, threads = 0L, grouped = FALSE) {
+  unname(.Call(kelvo:::C_repeated_parted, x, as.integer(part_bits), as.integer(threads), grouped))
+}
+flags_of <- function(x) unname(both_ways(x))
+
+test_that("every type and every mix of encoding marks is answered as duplicated() answers it, in parts", {
+  set.seed(31)
+  gen <- awkward_generators()
+  gen$list <- NULL
+  inputs <- list()
+  for (kind in names(gen)) for (n in c(1, 2, 7, 300, 5000)) inputs[[length(inputs) + 1]] <- gen[[kind]](n)
+  # Parts from 2 to 4096 (most of them empty here), on one thread or
+  # several, scattered at once or in groups.
+  for (bits in c(1L, 5L, 12L)) for (threads in c(1L, 3L)) for (grouped in c(FALSE, TRUE)) {
+    expect_agrees(inputs, function(x) parted(x, bits, threads, grouped), flags_of)
+  }
+  # A lazy vector is read by regions, on one thread; its parts may still be
+  # shared.
+  lazy <- list(region_only(sample(c(NA, NaN, -0, 0, runif(3e3)), 2e4, TRUE)),
+               region_only(as.character(sample(5e3, 2e4, TRUE))))
+  expect_agrees(lazy, function(x) parted(x, 6L, 2L, TRUE), flags_of)
+})
+
+test_that("the answer is the same for every number of threads, chosen or set by the option", {
+  set.seed(32)
+  n <- 4e5  # beyond one table's bound: taken in parts as the package chooses
+  inputs <- list(sample(.Machine$integer.max, n, TRUE), sample(2e5, n, TRUE) + 0.5,
+                 paste0("k", sample.int(n, n, TRUE)),
+                 complex(real = sample(1e5, n, TRUE), imaginary = sample(3, n, TRUE)))
+  if (requireNamespace("bit64", quietly = TRUE)) inputs$int64 <- bit64::as.integer64(sample(1e6, n, TRUE)) * 1e10
+  for (x in inputs) {
+    one <- parted(x, -1L, 1L)
+    expect_identical(one, flags_of(if (inherits(x, "integer64")) unclass(x) else x))
+    expect_identical(parted(x, -1L, 2L), one)
+    expect_identical(parted(x, -1L, 5L), one)
+    for (threads in list(1, 2L, 64, NULL)) {
+      old <- options(kelvo.threads = threads)
+      expect_identical(unname(is_repeated(x)), one)
+      options(old)
+    }
+  }
+})
+
+test_that("parts hold what their first tables were not sized for, and a value repeated everywhere", {
+  # The sample sees 100 values where the vector holds a million: each part's
+  # table starts small and grows, past the memory set aside for it.
+  n <- 2^20
+  x <- as.double(seq_len(n)) + 0.5
+  x[seq(1, n, by = 64)] <- sample(100, n / 64, TRUE)
+  for (threads in 1:2) expect_identical(parted(x, 4L, threads), flags_of(x))
+  # One value in nearly every element: one part holds nearly all.
+  y <- c(rep(1.5, 1e5), 2.5, 3.5, 2.5)
+  expect_identical(parted(y, 8L, 2L, TRUE), flags_of(y))
+  expect_identical(parted(rep(NA_integer_, 3e4), 3L, 2L), rep(TRUE, 3e4))
+})
+
+test_that("strings are parted by address, however their addresses lie", {
+  set.seed(33)
+  # The parts' cells are shared out by the addresses of a sample of
+  # elements spread evenly over the vector: here every sampled element is
+  # the same string, and the others lie beyond the sampled range.
+  n <- 2 * 2^14
+  x <- rep("same", n)
+  x[seq(2, n, by = 2)] <- paste0("other", sample(n / 4, n / 2, TRUE))
+  expect_identical(parted(x, 6L, 2L), flags_of(x))
+  # Strings made at different times, shuffled together, and NA.
+  early <- c(month.name, letters, "NA", NA)
+  y <- sample(c(rep(early, 50), as.character(sample(2e4, 3e4, TRUE))))
+  for (bits in c(2L, 9L)) expect_identical(parted(y, bits, 2L, TRUE), flags_of(y))
+  # A text under two marks is R's to compare, however far apart its two
+  # strings lie; so is a vector with a string in the "bytes" encoding.
+  latin <- iconv("caf\u00e9", "UTF-8", "latin1")
+  bytes <- "caf\xe9"
+  Encoding(bytes) <- "bytes"
+  for (odd in list(c(latin, "caf\u00e9"), bytes)) {
+    z <- c(paste0("w", sample(1e4, 2e4, TRUE)), odd)
+    expect_identical(parted(z, 7L, 2L), flags_of(z))
+  }
+})
+
+test_that("data frame rows are flagged in parts as duplicated() flags them", {
+  set.seed(34)
+  n <- 3e4
+  frames <- list(
+    data.frame(a = sample(100, n, TRUE), b = sample(c("x", "y"), n, TRUE), c = runif(n) > 0.5),
+    data.frame(key = sprintf("k%d", sample(5e3, n, TRUE)), day = as.Date("2024-01-01") + sample(0:3, n, TRUE)),
+    # a lazy column: rows compared on the calling thread only
+    data.frame(v = region_only(sample(c(0.5, NaN, NA), n, TRUE)), w = sample(2e3, n, TRUE) + 0.5))
+  for (d in frames) for (threads in c(1L, 3L)) {
+    expect_identical(parted(d, 5L, threads, TRUE), flags_of(d))
+  }
+})
+
+test_that("the test aid refuses parts and threads beyond its range", {
+  expect_error(parted(1:3, 13L), "'part_bits' must be between -1 and 12")
+  expect_error(parted(1:3, -2L), "'part_bits' must be between -1 and 12")
+  expect_error(parted(1:3, 1L, 65L), "'threads' must be between 0 and 64")
+})
