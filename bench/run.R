@@ -261,24 +261,36 @@ peer_flags <- function(x, data_frame = is.data.frame(x), all_peers = FALSE) {
   exprs
 }
 
-# One row per input; more(x, row) may add columns of its own.
+# One row per input; more(x, row) may add columns of its own. The answers
+# are compared first; inputs of fewer than `loop_below` elements (or rows)
+# are then timed as loops of calls, each bench::mark() iteration a loop of
+# enough calls to take about a millisecond (a single call of a few
+# microseconds swings by 2-3x from one run to the next), and the medians
+# divided by the calls. kelvo_ns is kelvo's median per element (or row).
 compare_flags <- function(inputs, min_iterations = 3, max_iterations = 20, all_peers = FALSE,
-                          more = function(x, row) row) {
+                          more = function(x, row) row, loop_below = 1e6) {
   rows <- list()
   for (label in names(inputs)) {
     x <- inputs[[label]]
+    n <- NROW(x)
     exprs <- peer_flags(x, all_peers = all_peers)
+    answers <- lapply(exprs, function(e) unname(as.vector(eval(e))))
+    for (peer in names(answers)) stopifnot(identical(answers[[peer]], answers$kelvo))
+    calls <- if (n < loop_below) max(1, round(2e5 / max(n, 1))) else 1
+    if (calls > 1) exprs <- lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e)))
     # A collection first: the inputs were just made, and the first
     # collections after that (which age them all) would otherwise fall on
     # whichever expression runs first, kelvo.
     invisible(gc())
     m <- bench::mark(exprs = exprs, min_iterations = min_iterations, max_iterations = max_iterations,
-                     filter_gc = FALSE, check = function(a, b) identical(unname(as.vector(a)), unname(as.vector(b))))
-    med <- setNames(as.numeric(m$median) * 1e3, names(exprs))
-    mem <- setNames(as.numeric(m$mem_alloc) / 2^20, names(exprs))
-    row <- data.frame(input = label, kelvo_ms = med[["kelvo"]], kelvo_mb = mem[["kelvo"]])
+                     filter_gc = FALSE, check = FALSE)
+    med <- setNames(as.numeric(m$median) * 1e3 / calls, names(exprs))
+    mem <- setNames(as.numeric(m$mem_alloc) / 2^20 / calls, names(exprs))
+    row <- data.frame(input = label, kelvo_ms = med[["kelvo"]], kelvo_ns = med[["kelvo"]] * 1e6 / n,
+                      kelvo_mb = mem[["kelvo"]])
     for (peer in setdiff(names(exprs), "kelvo")) {
       row[[paste0("/", peer)]] <- med[["kelvo"]] / med[[peer]]
+      row[[paste0(peer, "_ns")]] <- med[[peer]] * 1e6 / n
       row[[paste0(peer, "_mb")]] <- mem[[peer]]
     }
     rows[[label]] <- more(x, row)
@@ -338,7 +350,7 @@ bench_sizes <- function(largest = 1e8) {
       "rows: string key + Date" = data.frame(key = sprintf("k%d", sample(max(1, n / 5), n, TRUE)),
                                              day = as.Date("2024-01-01") + sample(0:30, n, TRUE)))
     if (n > 1e7) inputs <- inputs[c("doubles", "integers")]  # 1e8 strings take 7 GB to make
-    tab <- compare_flags(inputs, min_iterations = if (n <= 1e5) 20 else 3)
+    tab <- compare_flags(inputs, min_iterations = if (n <= 1e5) 9 else 3)
     tab$kind <- tab$input
     tab$n <- n
     tab$input <- paste(tab$input, format(n, scientific = TRUE))
@@ -347,7 +359,7 @@ bench_sizes <- function(largest = 1e8) {
   }
   cols <- unique(unlist(lapply(rows, names)))
   tab <- do.call(rbind, lapply(rows, function(r) { r[setdiff(cols, names(r))] <- NA; r[cols] }))
-  cat("Repeated values by size (ratios: kelvo's median / the peer's; MB allocated)\n")
+  cat("Repeated values by size (ratios: kelvo's median / the peer's; ns per element or row; MB allocated by R)\n")
   print(format(tab[setdiff(names(tab), c("kind", "n"))], digits = 2), row.names = FALSE, right = FALSE)
   out <- file.path("bench", "sizes.csv")
   write.csv(tab, out, row.names = FALSE)
@@ -364,8 +376,9 @@ plot_sizes <- function(tab, fig = file.path("man", "figures", "bench-sizes.png")
   colours <- c(collapse = "firebrick", vctrs = "steelblue", data.table = "darkgreen", base = "grey40",
                kit = "darkorange")
   kinds <- unique(tab$kind)
-  png(fig, width = 1000, height = 300 * ceiling(length(kinds) / 2) + 60, res = 110)
-  op <- par(mfrow = c(ceiling(length(kinds) / 2), 2), mar = c(4, 5, 2.5, 1), oma = c(0, 0, 2, 0))
+  panels <- length(kinds) + 1  # and kelvo's time per element
+  png(fig, width = 1000, height = 300 * ceiling(panels / 2) + 60, res = 110)
+  op <- par(mfrow = c(ceiling(panels / 2), 2), mar = c(4, 5, 2.5, 1), oma = c(0, 0, 2, 0))
   ratios <- unlist(tab[paste0("/", peers)])
   ylim <- range(c(ratios[is.finite(ratios)], 0.5, 2)) * c(1, 3)  # room above for the legend
   for (k in kinds) {
@@ -384,6 +397,18 @@ plot_sizes <- function(tab, fig = file.path("man", "figures", "bench-sizes.png")
       shown <- c(shown, p)
     }
     legend("top", legend = shown, col = colours[shown], lty = 1, pch = 19, cex = 0.8, horiz = TRUE, bty = "n")
+  }
+  # kelvo's nanoseconds per element: flat where the cost per element holds.
+  if (!is.null(tab$kelvo_ns)) {
+    kind_colours <- setNames(c("black", "firebrick", "steelblue", "darkgreen", "darkorange")[seq_along(kinds)], kinds)
+    plot(NA, xlim = range(tab$n), ylim = c(0.5, max(tab$kelvo_ns, na.rm = TRUE) * 3), log = "xy", xaxt = "n",
+         main = "kelvo, nanoseconds per element", xlab = "n (elements or rows)", ylab = "ns per element", las = 1)
+    axis(1, at = unique(tab$n), labels = format(unique(tab$n), scientific = TRUE))
+    for (k in kinds) {
+      d <- tab[tab$kind == k, ]
+      lines(d$n, d$kelvo_ns, type = "b", pch = 19, col = kind_colours[[k]])
+    }
+    legend("top", legend = kinds, col = kind_colours, lty = 1, pch = 19, cex = 0.7, ncol = 2, bty = "n")
   }
   mtext("Repeated values: kelvo's median time over each peer's (below 1: kelvo is faster)", outer = TRUE)
   par(op)

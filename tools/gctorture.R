@@ -58,6 +58,12 @@ for (s in strings) {
   add(rm_prefix, s, "\u00e9"); add(rm_suffix, s, "\u00e9"); add(rm_prefix, s, "a"); add(rm_suffix, s, "0")
   add(rm_prefix, s, NA_character_); add(rm_suffix, s, c("a", "b"))
 }
+# Vectors and rows a part at a time (the test aid sets the parts, the
+# threads and the groups of the scatter), strings among them.
+parted <- function(x, threads) .Call(kelvo:::C_repeated_parted, x, 3L, threads, TRUE)
+for (x in list(more$chr, num$dbl, num$spread, more$cplx, more$rows, strings$latin1)) {
+  add(parted, x, 1L); add(parted, x, 2L)
+}
 # One short string: the trimmed string is allocated in the size class of a
 # one-element result, so a result left unprotected is overwritten by it.
 add(rm_prefix, "xq7z", "x"); add(rm_suffix, "q7zy", "y")
