@@ -34,6 +34,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
     CALLDEF(C_kept_table, 0),      // a test aid: the kept slots
     CALLDEF(C_repeated_parted, 4), // a test aid: the parts and threads
+    CALLDEF(C_part_threads, 0),    // a test aid: the threads the parts are shared among
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

@@ -100,6 +100,7 @@ SEXP C_region_only(SEXP x);                                 // test aid: regions
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid: the table's knobs
 SEXP C_kept_table(void);                                    // test aid: the kept slots
 SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped);  // test aid: parts, threads
+SEXP C_part_threads(void);                                  // test aid: the threads of the parts
 }
 
 #endif  // KELVO_H

@@ -14,7 +14,7 @@ int part_threads() {
   SEXP option = Rf_GetOption1(Rf_install("kelvo.threads"));
   if (option != R_NilValue && Rf_length(option) == 1 && (Rf_isInteger(option) || Rf_isReal(option))) {
     const double v = Rf_asReal(option);
-    if (!ISNAN(v)) threads = v < 1 ? 1 : v > 1024 ? 1024 : static_cast<int>(v);
+    if (!ISNAN(v)) threads = v < 1 ? 1 : v > 64 ? 64 : static_cast<int>(v);
   }
   const unsigned cores = std::thread::hardware_concurrency();
   if (cores > 0 && static_cast<unsigned>(threads) > cores) threads = static_cast<int>(cores);
@@ -65,6 +65,15 @@ void share_out(int threads, R_xlen_t count, void (*work)(void*, R_xlen_t, int), 
   shared_work w{work, data, count, {0}};
   share_on_threads(&w, threads);
 }
+
+}  // namespace kelvo
+
+// A test aid, not part of the interface: the number of threads the parts
+// of a large vector are shared among, as the option and the environment
+// have it now.
+extern "C" SEXP C_part_threads(void) { return Rf_ScalarInteger(kelvo::part_threads()); }
+
+namespace kelvo {
 
 void parts_out_of_memory() {
   Rf_error("cannot allocate memory for the tables of distinct values; free some memory and try again.");

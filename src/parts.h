@@ -26,8 +26,9 @@ inline std::uint64_t part_hash(const row_item& r) { return hash_of(r.hash); }
 template <class Key> inline std::uint64_t part_hash(const Key& k) { return memory_hash_of(k); }
 
 // The number of threads the parts are shared among (parts.cpp): the option
-// kelvo.threads (default 2, as R's mc.cores), never more than the cores,
-// OMP_THREAD_LIMIT or, under R CMD check (_R_CHECK_LIMIT_CORES_), 2.
+// kelvo.threads (default 2, as R's mc.cores; at most 64), never more than
+// the cores, OMP_THREAD_LIMIT or, under R CMD check (_R_CHECK_LIMIT_CORES_
+// set, and not to "false"), 2.
 int part_threads();
 
 // Runs work(data, k, thread) for every k in [0, count), on `threads`

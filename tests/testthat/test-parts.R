@@ -47,6 +47,31 @@ test_that("the answer is the same for every number of threads, chosen or set by 
   }
 })
 
+test_that("the threads follow the option, OMP_THREAD_LIMIT, the cores and R CMD check's limit", {
+  threads <- function(option = NULL, limit = NA, check = NA) {
+    old <- options(kelvo.threads = option)
+    on.exit(options(old))
+    env <- c(OMP_THREAD_LIMIT = limit, "_R_CHECK_LIMIT_CORES_" = check)
+    saved <- Sys.getenv(names(env), unset = NA)
+    on.exit(for (v in names(env)) if (is.na(saved[[v]])) Sys.unsetenv(v) else do.call(Sys.setenv, as.list(saved[v])),
+            add = TRUE)
+    for (v in names(env)) if (is.na(env[[v]])) Sys.unsetenv(v) else do.call(Sys.setenv, as.list(env[v]))
+    .Call(kelvo:::C_part_threads)
+  }
+  cores <- parallel::detectCores()
+  expect_identical(threads(), min(2L, cores))            # as R's mc.cores
+  expect_identical(threads(1), 1L)
+  expect_identical(threads(0), 1L)
+  expect_identical(threads(NA_integer_), min(2L, cores))  # not a number: the default
+  expect_identical(threads("4"), min(2L, cores))
+  expect_identical(threads(1e6), as.integer(min(64L, cores)))
+  expect_identical(threads(3L), as.integer(min(3L, cores)))
+  expect_identical(threads(3L, limit = "1"), 1L)
+  expect_identical(threads(3L, limit = "junk"), as.integer(min(3L, cores)))
+  expect_identical(threads(16L, check = "TRUE"), min(2L, cores))
+  expect_identical(threads(16L, check = "false"), as.integer(min(16L, cores)))
+})
+
 test_that("parts hold what their first tables were not sized for, and a value repeated everywhere", {
   # The sample sees 100 values where the vector holds a million: each part's
   # table starts small and grows, past the memory set aside for it.
@@ -78,9 +103,11 @@ test_that("strings are parted by address, however their addresses lie", {
   latin <- iconv("caf\u00e9", "UTF-8", "latin1")
   bytes <- "caf\xe9"
   Encoding(bytes) <- "bytes"
-  for (odd in list(c(latin, "caf\u00e9"), bytes)) {
-    z <- c(paste0("w", sample(1e4, 2e4, TRUE)), odd)
-    expect_identical(parted(z, 7L, 2L), flags_of(z))
+  # (Each of them somewhere else among many others, in a part of many.)
+  for (odd in list(c(latin, "caf\u00e9"), bytes)) for (k in 1:6) {
+    z <- paste0("w", sample(1e4, 2e4, TRUE))
+    z <- append(z, odd, sample(2e4, 1))
+    expect_identical(parted(z, 3L, 2L), flags_of(z))
   }
 })
 
