@@ -31,6 +31,10 @@
 #' element, as the same plain matrix is, and `repeats()` gives its elements
 #' as a plain vector.
 #'
+#' A vector of many distinct values is taken a part at a time, the parts
+#' shared among threads: the option `kelvo.threads` sets how many (see
+#' [kelvo_rules]); the answer is the same for any number.
+#'
 #' A data frame is taken row by row, as [duplicated()] takes it: the flags
 #' are those of repeated rows, and `repeats()` gives those rows. So is a
 #' tibble, and a data.table (its `integer64` columns by their 64 bits);

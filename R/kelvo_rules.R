@@ -99,6 +99,15 @@
 #' and answers some questions from what R knows about them: a compact
 #' sequence has no `NA`, and its extremes sit at its ends.
 #'
+#' @section Threads:
+#' The repeated-value functions split a vector of some hundreds of thousands
+#' of distinct values or more into parts, and share the parts among threads
+#' (never while R itself runs anything). The option `kelvo.threads` sets
+#' how many: 2 when it is unset, as R's `mc.cores`; never more than the
+#' cores, nor than the environment variable `OMP_THREAD_LIMIT`, nor than 2
+#' under `R CMD check`. The answers are the same for every number of
+#' threads; `options(kelvo.threads = 1)` keeps every call on one thread.
+#'
 #' @name kelvo_rules
 #' @aliases kelvo-rules
 #' @keywords documentation

@@ -54,6 +54,10 @@ two-way table or an \code{xts} of several columns is taken element by
 element, as the same plain matrix is, and \code{repeats()} gives its elements
 as a plain vector.
 
+A vector of many distinct values is taken a part at a time, the parts
+shared among threads: the option \code{kelvo.threads} sets how many (see
+\link{kelvo_rules}); the answer is the same for any number.
+
 A data frame is taken row by row, as \code{\link[=duplicated]{duplicated()}} takes it: the flags
 are those of repeated rows, and \code{repeats()} gives those rows. So is a
 tibble, and a data.table (its \code{integer64} columns by their 64 bits);

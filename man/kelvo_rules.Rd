@@ -119,6 +119,17 @@ and answers some questions from what R knows about them: a compact
 sequence has no \code{NA}, and its extremes sit at its ends.
 }
 
+\section{Threads}{
+
+The repeated-value functions split a vector of some hundreds of thousands
+of distinct values or more into parts, and share the parts among threads
+(never while R itself runs anything). The option \code{kelvo.threads} sets
+how many: 2 when it is unset, as R's \code{mc.cores}; never more than the
+cores, nor than the environment variable \code{OMP_THREAD_LIMIT}, nor than 2
+under \verb{R CMD check}. The answers are the same for every number of
+threads; \code{options(kelvo.threads = 1)} keeps every call on one thread.
+}
+
 \examples{
 x <- c(a = 1, b = NA, c = NaN, d = Inf)
 which_na(x)

@@ -26,17 +26,25 @@
 //   keys.h        what "equal" means (R's rules) as keys and their hashes
 //   marks.h       strings' encoding marks: when an address is R's equality
 //   table.h/.cpp  the open-addressing table, its size, its slots kept
-//   probe.h       the pass that flags a vector's repeated elements through it
+//   parts.h/.cpp  a large vector a part at a time: scattered by hash (strings
+//                 by address), a table per part, gathered back; the threads
+//   probe.h       the pass that flags a vector's repeated elements through
+//                 one table, or the parts where one table leaves the caches
 //   flags.h/.cpp  a vector's flags by what it holds (sorted, narrow, hashed)
 //   rows.h/.cpp   rows of data frames and elements of plain lists
 //   duplicates.cpp  the three routines: flags, positions, elements
 //
 // Where the package departs from the interface it implements, said once:
-// - Five routines are registered beyond its sixteen: C_repeated_rows
+// - Seven routines are registered beyond its sixteen: C_repeated_rows
 //   (is_repeated() and its kin of a data frame, by rows) and
 //   C_which_na_factor (which_na() of a factor, its codes read in place) for
-//   the R functions; C_region_only, C_repeated_tuned and C_kept_table for
-//   the tests alone.
+//   the R functions; C_region_only, C_repeated_tuned, C_kept_table,
+//   C_repeated_parted and C_part_threads for the tests alone.
+// - Threads and a setting: the parts of a large vector's repeated values
+//   (parts.h) are shared among threads, as many as the option
+//   kelvo.threads says (2 by default), within OMP_THREAD_LIMIT, the cores
+//   and, under R CMD check, 2. Only the calling thread calls R; the answer
+//   is the same for any number of threads.
 // - State between calls: the slots of a hash table of up to 4 MB are kept
 //   from one call to the next (table.cpp), because fresh memory costs small
 //   and middling vectors more than their hashing. They are given back on
