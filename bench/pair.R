@@ -9,14 +9,18 @@
 # other build's garbage brought on does not fall into one build's time;
 # --with-gc leaves it to run where it will.
 #
+# --loops times is_repeated() on the --sizes inputs of 1e3 to 1e5 elements
+# as loops of calls (a loop of 2e5 / n calls a round), where one call is too
+# short to time alone.
+#
 #   bash tools/build-ref.sh 904db2b /tmp/reflib
-#   R_LIBS=/tmp/reflib Rscript bench/pair.R [--sizes] [--rows] [--scans] [--rounds-seconds S] [--with-gc]
+#   R_LIBS=/tmp/reflib Rscript bench/pair.R [--sizes] [--rows] [--scans] [--loops] [--rounds-seconds S] [--with-gc]
 suppressPackageStartupMessages({
   library(kelvo)
   library(kelvoref)
 })
 args <- commandArgs(trailingOnly = TRUE)
-if (!length(intersect(args, c("--sizes", "--rows", "--scans")))) args <- c("--sizes", "--rows", "--scans")
+if (!length(intersect(args, c("--sizes", "--rows", "--scans", "--loops")))) args <- c("--sizes", "--rows", "--scans")
 budget <- if ("--rounds-seconds" %in% args) as.numeric(args[match("--rounds-seconds", args) + 1]) else 3
 collect <- !("--with-gc" %in% args)
 
@@ -69,6 +73,26 @@ if ("--sizes" %in% args) {
     names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
     run(inputs, "is_repeated")
     rm(inputs); invisible(gc())
+  }
+}
+
+if ("--loops" %in% args) {
+  cat("Repeated values by size, loops of calls (bench/run.R --sizes inputs): new / reference\n")
+  for (n in c(1e3, 1e4, 1e5)) {
+    set.seed(19)
+    inputs <- list(strings = paste0("k", sample.int(n, n, TRUE)),
+                   doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
+                   integers = sample(.Machine$integer.max, n, TRUE))
+    calls <- round(2e5 / n)
+    rows <- lapply(names(inputs), function(label) {
+      x <- inputs[[label]]
+      stopifnot(identical(kelvo::is_repeated(x), kelvoref::is_repeated(x)))
+      new <- function(x) for (i in seq_len(calls)) kelvo::is_repeated(x)
+      ref <- function(x) for (i in seq_len(calls)) kelvoref::is_repeated(x)
+      cbind(data.frame(call = sprintf("%d x is_repeated(<%s %s>)", calls, label, format(n, scientific = TRUE))),
+            paired(new, ref, x))
+    })
+    print(format(do.call(rbind, rows), digits = 3), row.names = FALSE, right = FALSE)
   }
 }
 

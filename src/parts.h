@@ -241,15 +241,17 @@ void walk_items(const Source& src, R_xlen_t n, int slices, F&& f) {
 }
 
 // How many top bits of the hash choose a part, for a vector of n elements
-// with about `distinct` values: 0 (one table) while one table of 32-bit
-// slots for them stays within `one_table_most` bytes, else as many parts as
-// give each about `part_values` values, at most 2^12 of them (beyond, the
-// scatter writes to more places at once than the caches keep open).
-constexpr double one_table_most = 2097152, part_values = 16384;
+// with about `distinct` values: 0 (one table) up to `one_table_values` of
+// them (strings: `one_table_strings`, beyond which their marks read in
+// order of address pay for the parts), else as many parts as give each
+// about `part_values` values, at most 2^12 of them (beyond, the scatter
+// writes to more places at once than the caches keep open). The figures
+// behind them are in bench/NOTES.md.
+constexpr double one_table_values = 8e5, one_table_strings = 3e5, part_values = 16384;
 constexpr int most_part_bits = 12;
-inline int part_bits_for(double distinct, R_xlen_t n) {
+inline int part_bits_for(double distinct, R_xlen_t n, bool strings) {
   if (n > int_max) return 0;  // positions in a part are 32-bit
-  if (std::ldexp(4.0, bits_for(1.15 * distinct)) <= one_table_most) return 0;
+  if (distinct <= (strings ? one_table_strings : one_table_values)) return 0;
   int bits = 1;
   while (bits < most_part_bits && std::ldexp(part_values, bits) < distinct) ++bits;
   return bits;

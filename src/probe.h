@@ -199,7 +199,7 @@ void hashed_flags_with(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs,
                    : by_keys             ? starting_bits(key_at, n, &values)
                                          : bits_for(static_cast<double>(n));
   if (knobs.fixed_bits == 0 && sizeof(Pos) == 4) {
-    const int part_bits = knobs.part_bits >= 0 ? knobs.part_bits : part_bits_for(values, n);
+    const int part_bits = knobs.part_bits >= 0 ? knobs.part_bits : part_bits_for(values, n, RTYPE == STRSXP);
     if (part_bits > 0) {
       const int threads = !same_anywhere ? 1 : knobs.threads > 0 ? knobs.threads : part_threads();
       constexpr std::uint8_t first = RTYPE == STRSXP ? 2 : 0;

@@ -29,11 +29,13 @@ test_that("every type and every mix of encoding marks is answered as duplicated(
 
 test_that("the answer is the same for every number of threads, chosen or set by the option", {
   set.seed(32)
-  n <- 4e5  # beyond one table's bound: taken in parts as the package chooses
-  inputs <- list(sample(.Machine$integer.max, n, TRUE), sample(2e5, n, TRUE) + 0.5,
+  # Values enough to be taken in parts as the package chooses (beyond
+  # 8e5 distinct numbers, 3e5 distinct strings), with repeats.
+  n <- 1e6
+  inputs <- list(sample(.Machine$integer.max, n, TRUE), sample(1e7, n, TRUE) + 0.5,
                  paste0("k", sample.int(n, n, TRUE)),
-                 complex(real = sample(1e5, n, TRUE), imaginary = sample(3, n, TRUE)))
-  if (requireNamespace("bit64", quietly = TRUE)) inputs$int64 <- bit64::as.integer64(sample(1e6, n, TRUE)) * 1e10
+                 complex(real = sample(1e6, n, TRUE), imaginary = sample(10, n, TRUE)))
+  if (requireNamespace("bit64", quietly = TRUE)) inputs$int64 <- bit64::as.integer64(sample(1e8, n, TRUE)) * 1e10
   for (x in inputs) {
     one <- parted(x, -1L, 1L)
     expect_identical(one, flags_of(if (inherits(x, "integer64")) unclass(x) else x))
