@@ -8,6 +8,12 @@ parted <- function(x, part_bits = -1L, threads = 0L, grouped = FALSE) {
   unname(.Call(kelvo:::C_repeated_parted, x, as.integer(part_bits), as.integer(threads), grouped))
 }
 flags_of <- function(x) unname(both_ways(x))
+# identical(), told in a line: a diff of a million flags would take minutes.
+expect_same <- function(got, want, label = "flags") {
+  same <- identical(got, want)
+  expect(same, if (same) "" else sprintf("%s: %s flags where %d were expected; %d differ", label, length(got),
+                                         length(want), sum(got != want, na.rm = TRUE)))
+}
 
 test_that("every type and every mix of encoding marks is answered as duplicated() answers it, in parts", {
   set.seed(31)
@@ -38,12 +44,12 @@ test_that("the answer is the same for every number of threads, chosen or set by 
   if (requireNamespace("bit64", quietly = TRUE)) inputs$int64 <- bit64::as.integer64(sample(1e8, n, TRUE)) * 1e10
   for (x in inputs) {
     one <- parted(x, -1L, 1L)
-    expect_identical(one, flags_of(if (inherits(x, "integer64")) unclass(x) else x))
-    expect_identical(parted(x, -1L, 2L), one)
-    expect_identical(parted(x, -1L, 5L), one)
+    expect_same(one, flags_of(if (inherits(x, "integer64")) unclass(x) else x))
+    expect_same(parted(x, -1L, 2L), one)
+    expect_same(parted(x, -1L, 5L), one)
     for (threads in list(1, 2L, 64, NULL)) {
       old <- options(kelvo.threads = threads)
-      expect_identical(unname(is_repeated(x)), one)
+      expect_same(unname(is_repeated(x)), one)
       options(old)
     }
   }
@@ -61,17 +67,17 @@ test_that("the threads follow the option, OMP_THREAD_LIMIT, the cores and R CMD 
     .Call(kelvo:::C_part_threads)
   }
   cores <- parallel::detectCores()
-  expect_identical(threads(), min(2L, cores))            # as R's mc.cores
-  expect_identical(threads(1), 1L)
-  expect_identical(threads(0), 1L)
-  expect_identical(threads(NA_integer_), min(2L, cores))  # not a number: the default
-  expect_identical(threads("4"), min(2L, cores))
-  expect_identical(threads(1e6), as.integer(min(64L, cores)))
-  expect_identical(threads(3L), as.integer(min(3L, cores)))
-  expect_identical(threads(3L, limit = "1"), 1L)
-  expect_identical(threads(3L, limit = "junk"), as.integer(min(3L, cores)))
-  expect_identical(threads(16L, check = "TRUE"), min(2L, cores))
-  expect_identical(threads(16L, check = "false"), as.integer(min(16L, cores)))
+  expect_same(threads(), min(2L, cores))            # as R's mc.cores
+  expect_same(threads(1), 1L)
+  expect_same(threads(0), 1L)
+  expect_same(threads(NA_integer_), min(2L, cores))  # not a number: the default
+  expect_same(threads("4"), min(2L, cores))
+  expect_same(threads(1e6), as.integer(min(64L, cores)))
+  expect_same(threads(3L), as.integer(min(3L, cores)))
+  expect_same(threads(3L, limit = "1"), 1L)
+  expect_same(threads(3L, limit = "junk"), as.integer(min(3L, cores)))
+  expect_same(threads(16L, check = "TRUE"), min(2L, cores))
+  expect_same(threads(16L, check = "false"), as.integer(min(16L, cores)))
 })
 
 test_that("parts hold what their first tables were not sized for, and a value repeated everywhere", {
@@ -80,11 +86,11 @@ test_that("parts hold what their first tables were not sized for, and a value re
   n <- 2^20
   x <- as.double(seq_len(n)) + 0.5
   x[seq(1, n, by = 64)] <- sample(100, n / 64, TRUE)
-  for (threads in 1:2) expect_identical(parted(x, 4L, threads), flags_of(x))
+  for (threads in 1:2) expect_same(parted(x, 4L, threads), flags_of(x))
   # One value in nearly every element: one part holds nearly all.
   y <- c(rep(1.5, 1e5), 2.5, 3.5, 2.5)
-  expect_identical(parted(y, 8L, 2L, TRUE), flags_of(y))
-  expect_identical(parted(rep(NA_integer_, 3e4), 3L, 2L), rep(TRUE, 3e4))
+  expect_same(parted(y, 8L, 2L, TRUE), flags_of(y))
+  expect_same(parted(rep(NA_integer_, 3e4), 3L, 2L), rep(TRUE, 3e4))
 })
 
 test_that("strings are parted by address, however their addresses lie", {
@@ -95,11 +101,11 @@ test_that("strings are parted by address, however their addresses lie", {
   n <- 2 * 2^14
   x <- rep("same", n)
   x[seq(2, n, by = 2)] <- paste0("other", sample(n / 4, n / 2, TRUE))
-  expect_identical(parted(x, 6L, 2L), flags_of(x))
+  expect_same(parted(x, 6L, 2L), flags_of(x))
   # Strings made at different times, shuffled together, and NA.
   early <- c(month.name, letters, "NA", NA)
   y <- sample(c(rep(early, 50), as.character(sample(2e4, 3e4, TRUE))))
-  for (bits in c(2L, 9L)) expect_identical(parted(y, bits, 2L, TRUE), flags_of(y))
+  for (bits in c(2L, 9L)) expect_same(parted(y, bits, 2L, TRUE), flags_of(y))
   # A text under two marks is R's to compare, however far apart its two
   # strings lie; so is a vector with a string in the "bytes" encoding.
   latin <- iconv("caf\u00e9", "UTF-8", "latin1")
@@ -109,7 +115,7 @@ test_that("strings are parted by address, however their addresses lie", {
   for (odd in list(c(latin, "caf\u00e9"), bytes)) for (k in 1:6) {
     z <- paste0("w", sample(1e4, 2e4, TRUE))
     z <- append(z, odd, sample(2e4, 1))
-    expect_identical(parted(z, 3L, 2L), flags_of(z))
+    expect_same(parted(z, 3L, 2L), flags_of(z))
   }
 })
 
@@ -122,7 +128,7 @@ test_that("data frame rows are flagged in parts as duplicated() flags them", {
     # a lazy column: rows compared on the calling thread only
     data.frame(v = region_only(sample(c(0.5, NaN, NA), n, TRUE)), w = sample(2e3, n, TRUE) + 0.5))
   for (d in frames) for (threads in c(1L, 3L)) {
-    expect_identical(parted(d, 5L, threads, TRUE), flags_of(d))
+    expect_same(parted(d, 5L, threads, TRUE), flags_of(d))
   }
 })
 
