@@ -26,6 +26,8 @@
 //   keys.h        what "equal" means (R's rules) as keys and their hashes
 //   marks.h       strings' encoding marks: when an address is R's equality
 //   table.h/.cpp  the open-addressing table, its size, its slots kept
+//   part_table.h  the table of one part of a large vector, and the sort of
+//                 its distinct strings by address (no R)
 //   parts.h/.cpp  a large vector a part at a time: scattered by hash (strings
 //                 by address), a table per part, gathered back; the threads
 //   probe.h       the pass that flags a vector's repeated elements through
