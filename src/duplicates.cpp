@@ -91,17 +91,22 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
   return result;
 }
 
-}  // namespace
-
-// The flags of a vector or list: every occurrence of a repeated value.
-extern "C" SEXP C_repeated(SEXP x) {
+// The flags of x named after it, with the table's knobs set: a data frame
+// by rows when `rows` (the test aids), a vector or list otherwise.
+SEXP named_flags(SEXP x, const table_knobs& knobs = {}, bool rows = false) {
+  if (rows && Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs);
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = PROTECT(repeated_flags(x, n));
+  SEXP flags = PROTECT(repeated_flags(x, n, knobs));
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;
 }
+
+}  // namespace
+
+// The flags of a vector or list: every occurrence of a repeated value.
+extern "C" SEXP C_repeated(SEXP x) { return named_flags(x); }
 
 // A test aid, not part of the interface: C_repeated() with the table's
 // knobs set (table_knobs): the top `hash_bits` bits of each hash kept,
@@ -114,13 +119,7 @@ extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_b
   knobs.wide = Rf_asLogical(wide) == TRUE;
   knobs.fixed_bits = Rf_asInteger(fixed_bits);
   if (knobs.fixed_bits < 0 || knobs.fixed_bits > 30) Rf_error("'fixed_bits' must be between 0 and 30.");
-  if (Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs);
-  R_xlen_t n = Rf_xlength(x);
-  if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = PROTECT(repeated_flags(x, n, knobs));
-  copy_names(x, flags);
-  UNPROTECT(1);
-  return flags;
+  return named_flags(x, knobs, true);
 }
 
 // A test aid, not part of the interface: C_repeated() a part at a time, in
@@ -136,13 +135,7 @@ extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP gro
   if (knobs.part_bits < -1 || knobs.part_bits > most_part_bits)
     Rf_error("'part_bits' must be between -1 and %d.", most_part_bits);
   if (knobs.threads < 0 || knobs.threads > 64) Rf_error("'threads' must be between 0 and 64.");
-  if (Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs);
-  R_xlen_t n = Rf_xlength(x);
-  if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = PROTECT(repeated_flags(x, n, knobs));
-  copy_names(x, flags);
-  UNPROTECT(1);
-  return flags;
+  return named_flags(x, knobs, true);
 }
 
 // The positions, or the elements, of the repeats of a vector R knows to be
