@@ -82,8 +82,12 @@ void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
 template <int RTYPE>
 bool table_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
   if constexpr (RTYPE == STRSXP) {
-    string_marks marks;
-    hashed_flags<STRSXP>(x, n, flags, knobs, keys_decide(), true, &marks);
+    // The marks a part at a time are noted in `parted`; the walk's own are
+    // a copy whose address is never taken, so that they stay in registers
+    // across the calls to R there.
+    string_marks parted;
+    hashed_flags<STRSXP>(x, n, flags, knobs, keys_decide(), true, &parted);
+    string_marks marks = parted;
     constexpr R_xlen_t ahead = 16;
     bool equality = marks.address_is_equality();
     if (!marks.complete) for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
