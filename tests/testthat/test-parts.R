@@ -67,6 +67,7 @@ test_that("the threads follow the option, OMP_THREAD_LIMIT, the cores and R CMD 
     .Call(kelvo:::C_part_threads)
   }
   cores <- parallel::detectCores()
+  skip_if(is.na(cores), "the number of cores is unknown here")
   expect_same(threads(), min(2L, cores))            # as R's mc.cores
   expect_same(threads(1), 1L)
   expect_same(threads(0), 1L)
