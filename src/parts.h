@@ -56,7 +56,10 @@ struct row_items {
   row_items(SEXP h, R_xlen_t len) : hashes(h), n(len), data(INTEGER_RO(h)) {}
   row_item at(R_xlen_t i) const { return {static_cast<std::uint32_t>(data[i]), static_cast<std::uint32_t>(i)}; }
   template <class F> void walk(F&& f) const {
-    for (R_xlen_t i = 0; i < n; ++i) f(i, at(i));
+    for_blocks<INTSXP>(hashes, n, [&](const int*, R_xlen_t start, R_xlen_t len) {
+      for (R_xlen_t i = start; i < start + len; ++i) f(i, at(i));
+      return true;
+    });
   }
 };
 
@@ -166,6 +169,11 @@ const std::uint16_t* address_cells(const Source& src, R_xlen_t n, int part_bits,
   return cell_part;
 }
 
+// Items that may be strings' addresses (8-byte integers: strings, doubles
+// and integer64 keys alike), of which only strings (marks given) are parted
+// by address and have their marks read.
+template <class Item> constexpr bool address_sized = std::is_integral_v<Item> && sizeof(Item) == 8;
+
 // The work of the parts of one batch, shared among threads (share_out()).
 template <class Item, class Narrow, class Equal> struct part_batch {
   Item* items;                   // the scattered items of the batch's group
@@ -189,7 +197,7 @@ template <class Item, class Narrow, class Equal> struct part_batch {
     Item* items = b->items + (from - b->group_start);
     std::uint8_t* out = b->out + from;
     auto after = [&](void* memory, std::size_t bytes) {
-      if constexpr (std::is_integral_v<Item> && sizeof(Item) == 8) {
+      if constexpr (address_sized<Item>) {
         if (b->firsts != nullptr)
           b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, memory, bytes);
       }
@@ -202,6 +210,10 @@ template <class Item, class Narrow, class Equal> struct part_batch {
 
 [[noreturn]] void parts_out_of_memory();
 
+// Items of more than 4 bytes are scattered at once up to this many bytes of
+// them, in groups beyond (partitioned_flags()).
+constexpr double one_scatter_most = 33554432;
+
 // Flags the repeated elements of `src` (n items, n at most 2147483647) into
 // flags, in 2^part_bits parts (above 0), shared among `threads`. `distinct`
 // is the number of values the vector is expected to hold; equal(a, b) tells
@@ -212,7 +224,6 @@ template <class Item, class Narrow, class Equal> struct part_batch {
 // as many groups as they have 4 bytes (each group a walk more), so that the
 // scatter takes no more than 4 bytes an element (or whatever their size
 // when `grouped`, for a test aid).
-constexpr double one_scatter_most = 33554432;
 //
 // The walks over the elements (a count per part, the scatter, the gather)
 // are shared among the threads as slices (walk_items()) where the elements
@@ -229,10 +240,9 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
                        bool grouped = false) {
   const int parts = 1 << part_bits;
   part_map<Item, Narrow> part{part_bits, narrow, nullptr, 0, 0};
-  if constexpr (std::is_integral_v<Item> && sizeof(Item) == 8) {
+  if constexpr (address_sized<Item>) {
     if (marks != nullptr) part.cell_part = address_cells(src, n, part_bits, &part.lowest, &part.cell_shift);
   }
-  if (threads > 64) threads = 64;
   const int slices = src.data != nullptr ? threads : 1;
   // How many items of each slice fall into each part, and so where each
   // part's flags go, and each slice's share of them.
@@ -321,7 +331,7 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
       share_out(tables_count, count, &part_batch<Item, Narrow, Equal>::work, &batch);
       for (int t = 0; t < tables_count; ++t)
         if (tables[t].failed) parts_out_of_memory();
-      if constexpr (std::is_integral_v<Item> && sizeof(Item) == 8) {
+      if constexpr (address_sized<Item>) {
         for (R_xlen_t k = 0; marks != nullptr && k < count && marks->address_is_equality(); ++k) {
           const std::int32_t q = batch_parts[k];
           const Item* strings = items + (starts[q] - base);
