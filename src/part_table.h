@@ -29,17 +29,22 @@ template <class Key> inline std::uint64_t part_hash(const Key& k) { return memor
 struct part_table {
   std::uint32_t* kept;  // from R: 2^kept_bits slots
   int kept_bits;
-  bool failed;  // a part's own memory could not be had
+  int fault;  // part_fault: what stopped a part, for the calling thread to raise
 };
+
+// What can stop a part: memory that could not be had, or a walk that went
+// round every slot (a fault in the bookkeeping, as table_walked_round()
+// says of the one table), reported rather than left to spin.
+enum part_fault { part_done = 0, part_out_of_memory = 1, part_walked_round = 2 };
 
 // Flags the m items of one part: out[k] is 1 when item k equals another
 // item of the part, `first` added for the first occurrence of each value
 // (a string's, for the marks). The hashes' top `table_shift` bits are those
 // that chose the part, and the table takes the bits below; it starts with
 // 2^bits slots and grows fourfold when half full. Then after(memory, bytes)
-// may use the table's memory, done with. False when memory ran out.
+// may use the table's memory, done with. Returns a part_fault.
 template <class Item, class Narrow, class Equal, class After>
-bool flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table& table, int table_shift,
+part_fault flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table& table, int table_shift,
                int bits, const Narrow& narrow, const Equal& equal, std::uint8_t first, After&& after) {
   int pos_bits = 1;
   while (pos_bits < 31 && (std::uint32_t(1) << pos_bits) <= m) ++pos_bits;
@@ -55,7 +60,7 @@ bool flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table
     return s;
   };
   std::uint32_t* slots = make(bits);
-  if (slots == nullptr) return false;
+  if (slots == nullptr) return part_out_of_memory;
   if (slots != table.kept) own = slots;
   std::uint64_t mask = (std::uint64_t(1) << bits) - 1;
   std::uint32_t used = 0, limit = static_cast<std::uint32_t>(slots_limit(bits));
@@ -66,7 +71,12 @@ bool flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table
     const Item& it = items[k];
     const std::uint64_t h = below(it);
     const std::uint32_t mine = tag(h);
+    int wraps = 0;
     for (std::uint64_t s = h >> (64 - bits);; s = (s + 1) & mask) {
+      if (s == 0 && ++wraps == 2) {  // slot 0 met twice: every slot seen
+        std::free(own);
+        return part_walked_round;
+      }
       const std::uint32_t e = slots[s];
       if (e == 0) {
         slots[s] = mine | (k + 1);
@@ -91,7 +101,7 @@ bool flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table
     std::uint32_t* grown = static_cast<std::uint32_t*>(std::malloc(sizeof(std::uint32_t) << grown_bits));
     if (grown == nullptr) {
       std::free(own);
-      return false;
+      return part_out_of_memory;
     }
     std::memset(grown, 0, sizeof(std::uint32_t) << grown_bits);
     const std::uint64_t old_size = mask + 1;
@@ -111,7 +121,7 @@ bool flag_part(const Item* items, std::uint32_t m, std::uint8_t* out, part_table
   }
   after(static_cast<void*>(slots), sizeof(std::uint32_t) << bits);
   std::free(own);
-  return true;
+  return part_done;
 }
 
 // The first occurrences of the strings of a part (flagged 2 in out), moved

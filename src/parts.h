@@ -191,7 +191,7 @@ template <class Item, class Narrow, class Equal> struct part_batch {
   static void work(void* data, R_xlen_t k, int thread) {
     auto* b = static_cast<part_batch*>(data);
     part_table& t = b->tables[thread];
-    if (t.failed) return;
+    if (t.fault != part_done) return;
     const std::int32_t p = b->part_of[k];
     const std::uint32_t from = b->starts[p], m = b->starts[p + 1] - from;
     Item* items = b->items + (from - b->group_start);
@@ -202,9 +202,8 @@ template <class Item, class Narrow, class Equal> struct part_batch {
           b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, memory, bytes);
       }
     };
-    if (!flag_part(static_cast<const Item*>(items), m, out, t, b->table_shift, b->bits, b->narrow, *b->equal,
-                   b->first, after))
-      t.failed = true;
+    t.fault = flag_part(static_cast<const Item*>(items), m, out, t, b->table_shift, b->bits, b->narrow, *b->equal,
+                        b->first, after);
   }
 };
 
@@ -288,7 +287,7 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   ++nprot;
   part_table* tables = reinterpret_cast<part_table*>(R_alloc(tables_count, sizeof(part_table)));
   for (int t = 0; t < tables_count; ++t)
-    tables[t] = {static_cast<std::uint32_t*>(slot_memory(table_store)) + (std::size_t(1) << bits) * t, bits, false};
+    tables[t] = {static_cast<std::uint32_t*>(slot_memory(table_store)) + (std::size_t(1) << bits) * t, bits, part_done};
   std::int32_t* batch_parts = reinterpret_cast<std::int32_t*>(R_alloc(parts, sizeof(std::int32_t)));
   std::uint32_t* firsts =
       marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
@@ -330,7 +329,8 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
       }
       share_out(tables_count, count, &part_batch<Item, Narrow, Equal>::work, &batch);
       for (int t = 0; t < tables_count; ++t)
-        if (tables[t].failed) parts_out_of_memory();
+        if (tables[t].fault == part_walked_round) table_walked_round();
+        else if (tables[t].fault != part_done) parts_out_of_memory();
       if constexpr (address_sized<Item>) {
         for (R_xlen_t k = 0; marks != nullptr && k < count && marks->address_is_equality(); ++k) {
           const std::int32_t q = batch_parts[k];
