@@ -79,3 +79,16 @@ refuse_affix <- function(affix, arg, call = sys.call(-1)) {
   abort(sprintf("'%s' must be a single string, not %s: give the text to remove, as in \"%s\".",
                 arg, given_value(affix), if (arg == "prefix") "pre_" else ".csv"), call)
 }
+
+# The option kelvo.threads, which is not one whole number of at least 1
+# (the compiled code checks it as a call of the repeated values enters, and
+# calls this to refuse it), in the call of the user's function: the
+# outermost call of one of the package's functions.
+refuse_threads <- function(value) {
+  ns <- environment(refuse_threads)
+  frames <- seq_len(sys.nframe() - 1L)
+  ours <- frames[vapply(frames, function(k) identical(environment(sys.function(k)), ns), logical(1))]
+  abort(sprintf(paste0("the option 'kelvo.threads' must be a single whole number, 1 or more, not %s: ",
+                       "set it with options(kelvo.threads = 2), or to NULL for the default."),
+                given_value(value)), if (length(ours)) sys.call(ours[1L]))
+}

@@ -24,12 +24,12 @@ SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
 // Flags every occurrence of a value that occurs more than once (an element
 // is repeated when some other element equals it, by R's equality), as a new
 // logical vector.
-SEXP repeated_flags(SEXP x, R_xlen_t n, const table_knobs& knobs = {}) {
+SEXP repeated_flags(SEXP x, R_xlen_t n, const call_config& config) {
   switch (TYPEOF(x)) {
   case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP: case VECSXP: {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
     const bool decided =
-        TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags)) : compiled_flags(x, n, LOGICAL(flags), knobs);
+        TYPEOF(x) == VECSXP ? list_flags(x, n, LOGICAL(flags), config) : compiled_flags(x, n, LOGICAL(flags), config);
     UNPROTECT(1);
     if (decided) return flags;
     break;
@@ -91,13 +91,13 @@ SEXP subset_logical(SEXP x, const int* flags, R_xlen_t k) {
   return result;
 }
 
-// The flags of x named after it, with the table's knobs set: a data frame
-// by rows when `rows` (the test aids), a vector or list otherwise.
-SEXP named_flags(SEXP x, const table_knobs& knobs = {}, bool rows = false) {
-  if (rows && Rf_inherits(x, "data.frame")) return repeated_rows(x, knobs);
+// The flags of x named after it: a data frame by rows when `rows` (the test
+// aids), a vector or list otherwise.
+SEXP named_flags(SEXP x, const call_config& config, bool rows = false) {
+  if (rows && Rf_inherits(x, "data.frame")) return repeated_rows(x, config);
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  SEXP flags = PROTECT(repeated_flags(x, n, knobs));
+  SEXP flags = PROTECT(repeated_flags(x, n, config));
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;
@@ -106,7 +106,7 @@ SEXP named_flags(SEXP x, const table_knobs& knobs = {}, bool rows = false) {
 }  // namespace
 
 // The flags of a vector or list: every occurrence of a repeated value.
-extern "C" SEXP C_repeated(SEXP x) { return named_flags(x); }
+extern "C" SEXP C_repeated(SEXP x) { return named_flags(x, configured()); }
 
 // A test aid, not part of the interface: C_repeated() with the table's
 // knobs set (table_knobs): the top `hash_bits` bits of each hash kept,
@@ -114,12 +114,13 @@ extern "C" SEXP C_repeated(SEXP x) { return named_flags(x); }
 // never grows when `fixed_bits` is above 0. A data frame is taken by rows
 // (C_repeated_rows), its rows' hashes cut to their low `hash_bits` bits.
 extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits) {
-  table_knobs knobs;
-  knobs.hash_bits = Rf_asInteger(hash_bits);
+  call_config config = configured();
+  table_knobs& knobs = config.knobs;
+  knobs.hash_bits = knobs.row_hash_bits = Rf_asInteger(hash_bits);
   knobs.wide = Rf_asLogical(wide) == TRUE;
   knobs.fixed_bits = Rf_asInteger(fixed_bits);
   if (knobs.fixed_bits < 0 || knobs.fixed_bits > 30) Rf_error("'fixed_bits' must be between 0 and 30.");
-  return named_flags(x, knobs, true);
+  return named_flags(x, config, true);
 }
 
 // A test aid, not part of the interface: C_repeated() a part at a time, in
@@ -128,14 +129,42 @@ extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_b
 // scattered in groups when `grouped`. A data frame is taken by rows
 // (C_repeated_rows).
 extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped) {
-  table_knobs knobs;
+  call_config config = configured();
+  table_knobs& knobs = config.knobs;
   knobs.part_bits = Rf_asInteger(part_bits);
   knobs.threads = Rf_asInteger(threads);
   knobs.grouped = Rf_asLogical(grouped) == TRUE;
   if (knobs.part_bits < -1 || knobs.part_bits > most_part_bits)
     Rf_error("'part_bits' must be between -1 and %d.", most_part_bits);
-  if (knobs.threads < 0 || knobs.threads > 64) Rf_error("'threads' must be between 0 and 64.");
-  return named_flags(x, knobs, true);
+  if (knobs.threads < 0 || knobs.threads > most_threads)
+    Rf_error("'threads' must be between 0 and %d.", most_threads);
+  return named_flags(x, config, true);
+}
+
+// A test aid, not part of the interface: what the engine decided for x (a
+// data frame by rows): the parts (1 for one table), the threads they were
+// shared among, log2 of the slots of the one table to begin with,
+// and the number of distinct values the sample led it to expect; all -1
+// where no table was used (a sorted vector, integers counted over their
+// range, R's own duplicated()).
+extern "C" SEXP C_repeated_plan(SEXP x) {
+  call_config config = configured();
+  engine_plan plan;
+  plan.bits = plan.part_bits = plan.threads = -1;
+  plan.values = -1;
+  config.report = &plan;
+  named_flags(x, config, true);
+  SEXP out = PROTECT(Rf_allocVector(REALSXP, 4));
+  REAL(out)[0] = plan.part_bits < 0 ? -1 : std::ldexp(1.0, plan.part_bits);
+  REAL(out)[1] = plan.threads;
+  REAL(out)[2] = plan.bits;
+  REAL(out)[3] = plan.values;
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 4));
+  const char* labels[] = {"parts", "threads", "bits", "values"};
+  for (int k = 0; k < 4; ++k) SET_STRING_ELT(names, k, Rf_mkChar(labels[k]));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  UNPROTECT(2);
+  return out;
 }
 
 // The positions, or the elements, of the repeats of a vector R knows to be
@@ -179,6 +208,7 @@ SEXP sorted_elements(SEXP x, R_xlen_t n) {
 }
 
 extern "C" SEXP C_repeated_indices(SEXP x) {
+  const call_config config = configured();
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(INTSXP, 0);
   bool increasing;
@@ -186,7 +216,7 @@ extern "C" SEXP C_repeated_indices(SEXP x) {
     return TYPEOF(x) == INTSXP ? sorted_positions<INTSXP>(x, n) : sorted_positions<REALSXP>(x, n);
   // The flags are counted first, so the positions go straight into a result
   // of the right size; nothing past the last flag is read.
-  SEXP flags = PROTECT(repeated_flags(x, n));
+  SEXP flags = PROTECT(repeated_flags(x, n, config));
   const int* f = LOGICAL_RO(flags);
   const R_xlen_t k = count_flags(f, n);
   R_xlen_t last = n;
@@ -200,13 +230,14 @@ extern "C" SEXP C_repeated_indices(SEXP x) {
 }
 
 extern "C" SEXP C_repeats(SEXP x) {
+  const call_config config = configured();
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(TYPEOF(x), 0);
   bool increasing;
   if (sorted_without_na(x, &increasing))
     return TYPEOF(x) == INTSXP ? sorted_elements<INTSXP>(x, n) : sorted_elements<REALSXP>(x, n);
   int nprot = 0;
-  SEXP flags = PROTECT(repeated_flags(x, n));
+  SEXP flags = PROTECT(repeated_flags(x, n, config));
   ++nprot;
   const int* f = LOGICAL_RO(flags);
   const R_xlen_t k = count_flags(f, n);

@@ -80,13 +80,13 @@ void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
 // ahead so that many reads are in flight at once. Where a mark turns up
 // after unmarked strings, those are tested again (string_marks).
 template <int RTYPE>
-bool table_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
+bool table_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   if constexpr (RTYPE == STRSXP) {
     // The marks a part at a time are noted in `parted`; the walk's own are
     // a copy whose address is never taken, so that they stay in registers
     // across the calls to R there.
     string_marks parted;
-    hashed_flags<STRSXP>(x, n, flags, knobs, keys_decide(), true, &parted);
+    hashed_flags<STRSXP>(x, n, flags, config, keys_decide(), true, &parted);
     string_marks marks = parted;
     constexpr R_xlen_t ahead = 16;
     bool equality = marks.address_is_equality();
@@ -117,14 +117,14 @@ bool table_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
     if (equality) marks.recheck(x);
     return marks.address_is_equality();
   } else {
-    hashed_flags<RTYPE>(x, n, flags, knobs);
+    hashed_flags<RTYPE>(x, n, flags, config);
     return true;
   }
 }
 
 }  // namespace
 
-bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
+bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   bool increasing;
   const bool sorted = sorted_without_na(x, &increasing);
   switch (kind_of(x)) {
@@ -132,22 +132,22 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
   case LGLSXP: return narrow_int_flags<LGLSXP>(x, n, flags);
   case INTSXP:
     if (sorted) sorted_flags<INTSXP>(x, n, flags);
-    else integer_flags(x, n, flags, knobs);
+    else integer_flags(x, n, flags, config);
     return true;
   case REALSXP:
-    if (!sorted) return table_flags<REALSXP>(x, n, flags, knobs);
+    if (!sorted) return table_flags<REALSXP>(x, n, flags, config);
     sorted_flags<REALSXP>(x, n, flags);
     return true;
-  case INT64SXP: return table_flags<INT64SXP>(x, n, flags, knobs);
-  case CPLXSXP: return table_flags<CPLXSXP>(x, n, flags, knobs);
+  case INT64SXP: return table_flags<INT64SXP>(x, n, flags, config);
+  case CPLXSXP: return table_flags<CPLXSXP>(x, n, flags, config);
   case RAWSXP: byte_flags(x, n, flags); return true;
-  case STRSXP: return table_flags<STRSXP>(x, n, flags, knobs);
+  case STRSXP: return table_flags<STRSXP>(x, n, flags, config);
   default: return false;
   }
 }
 
-void integer_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs) {
-  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, knobs);
+void integer_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
+  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, config);
 }
 
 }  // namespace kelvo

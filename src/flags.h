@@ -4,17 +4,17 @@
 #ifndef KELVO_FLAGS_H
 #define KELVO_FLAGS_H
 
-#include "probe.h"
+#include "engine.h"
 
 namespace kelvo {
 
 // Fills flags (n of them) with R's answer for x, computed here; false when
 // the type or contents of x leave the answer to R's duplicated() (lists,
 // strings whose addresses are not R's equality).
-bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {});
+bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // The flags of an integer vector: counted over a narrow range, else hashed.
-void integer_flags(SEXP x, R_xlen_t n, int* flags, const table_knobs& knobs = {});
+void integer_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // In a vector that R knows to be sorted and free of NA and NaN (a compact
 // sequence, or what sort() returned; see sorted_without_na()), equal values

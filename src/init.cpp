@@ -35,6 +35,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_kept_table, 0),      // a test aid: the kept slots
     CALLDEF(C_repeated_parted, 4), // a test aid: the parts and threads
     CALLDEF(C_part_threads, 0),    // a test aid: the threads the parts are shared among
+    CALLDEF(C_repeated_plan, 1),   // a test aid: what the engine decided for a call
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

@@ -25,28 +25,32 @@
 // The repeated family, by topic, from the bottom up:
 //   keys.h        what "equal" means (R's rules) as keys and their hashes
 //   marks.h       strings' encoding marks: when an address is R's equality
-//   table.h/.cpp  the open-addressing table, its size, its slots kept
-//   part_table.h  the table of one part of a large vector, and the sort of
-//                 its distinct strings by address (no R)
-//   parts.h/.cpp  a large vector a part at a time: scattered by hash (strings
-//                 by address), a table per part, gathered back; the threads
-//   probe.h       the pass that flags a vector's repeated elements through
-//                 one table, or the parts where one table leaves the caches
+//   table.h/.cpp  the one hash table of distinct values: its slots, size,
+//                 growth and memory, and the pass that probes it; the slots
+//                 kept between calls
+//   parts.h       a large vector a part at a time: scattered by hash (strings
+//                 by address), a table per part, gathered back
+//   engine.h      a call's configuration and the one decision a sample makes
+//                 for it (one table or parts, how many threads), and the pass
+//                 of the vector or rows' hashes through them
+//   threads.cpp   how many threads a call may use (the option, checked as it
+//                 enters), and the sharing of the parts among them
 //   flags.h/.cpp  a vector's flags by what it holds (sorted, narrow, hashed)
 //   rows.h/.cpp   rows of data frames and elements of plain lists
 //   duplicates.cpp  the three routines: flags, positions, elements
 //
 // Where the package departs from the interface it implements, said once:
-// - Seven routines are registered beyond its sixteen: C_repeated_rows
-//   (is_repeated() and its kin of a data frame, by rows) and
-//   C_which_na_factor (which_na() of a factor, its codes read in place) for
-//   the R functions; C_region_only, C_repeated_tuned, C_kept_table,
-//   C_repeated_parted and C_part_threads for the tests alone.
+// - Routines are registered beyond its sixteen, after them in init.cpp's
+//   table: C_repeated_rows (is_repeated() and its kin of a data frame, by
+//   rows) and C_which_na_factor (which_na() of a factor, its codes read in
+//   place) for the R functions, and test aids (marked so there and below).
 // - Threads and a setting: the parts of a large vector's repeated values
 //   (parts.h) are shared among threads, as many as the option
 //   kelvo.threads says (2 by default), within OMP_THREAD_LIMIT, the cores
-//   and, under R CMD check, 2. Only the calling thread calls R; the answer
-//   is the same for any number of threads.
+//   and, under R CMD check, 2 (threads.cpp). The option is read, and
+//   refused unless it is one whole number of at least 1, as a call of the
+//   repeated values enters. Only the calling thread calls R; the answer is
+//   the same for any number of threads.
 // - State between calls: the slots of a hash table of up to 4 MB are kept
 //   from one call to the next (table.cpp), because fresh memory costs small
 //   and middling vectors more than their hashing. They are given back on
@@ -111,6 +115,7 @@ SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // t
 SEXP C_kept_table(void);                                    // test aid: the kept slots
 SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped);  // test aid: parts, threads
 SEXP C_part_threads(void);                                  // test aid: the threads of the parts
+SEXP C_repeated_plan(SEXP x);                               // test aid: the engine's decision
 }
 
 #endif  // KELVO_H

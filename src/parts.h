@@ -1,14 +1,14 @@
 // The repeated elements of a large vector a part at a time: the elements
 // scattered by the top bits of their hash (strings: by their addresses) into
-// parts small enough that each part's table stays in cache, each part's
-// flags written in the order of its elements, and the flags gathered back
-// into the vector's order in one streaming pass; the parts shared among
-// threads. probe.h chooses between this and one table.
+// parts small enough that each part's table stays in cache, each part
+// flagged through a table of its own (table.h) in the order of its
+// elements, and the flags gathered back into the vector's order in one
+// streaming pass; the parts shared among threads. engine.h decides when.
 #ifndef KELVO_PARTS_H
 #define KELVO_PARTS_H
 
 #include "marks.h"
-#include "part_table.h"
+#include "table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,11 +16,8 @@
 
 namespace kelvo {
 
-// The number of threads the parts are shared among (parts.cpp): the option
-// kelvo.threads (default 2, as R's mc.cores; at most 64), never more than
-// the cores, OMP_THREAD_LIMIT or, under R CMD check (_R_CHECK_LIMIT_CORES_
-// set, and not to "false"), 2.
-int part_threads();
+// The most threads a call shares its parts among, whatever is asked.
+constexpr int most_threads = 64;
 
 // Runs work(data, k, thread) for every k in [0, count), on `threads`
 // threads, the caller's among them (thread 0); each other thread has its own
@@ -46,6 +43,15 @@ template <int RTYPE> struct vector_items {
     });
   }
 };
+
+// What a part holds of a row: its 32-bit hash and its index, the rows
+// being compared in full where their hashes are equal (same()).
+struct row_item {
+  std::uint32_t hash, row;
+  bool operator==(const row_item& o) const { return hash == o.hash; }
+};
+inline std::uint64_t part_hash(const row_item& r) { return hash_of(r.hash); }
+template <class Key> inline std::uint64_t part_hash(const Key& k) { return memory_hash_of(k); }
 
 // Rows as items: their hashes, an integer vector of the package's own,
 // with their indices.
@@ -174,8 +180,88 @@ const std::uint16_t* address_cells(const Source& src, R_xlen_t n, int part_bits,
 // by address and have their marks read.
 template <class Item> constexpr bool address_sized = std::is_integral_v<Item> && sizeof(Item) == 8;
 
+// What a part's table reads back of the items it holds (table.h): the
+// scattered items of the part; rows are compared in full by same(a, b),
+// their indices, where their hashes are equal.
+template <class Item, class Same> struct part_held {
+  const Item* items;
+  const Same* same_rows;
+  static constexpr bool by_keys = decides_alone<Same>;
+  const Item& key(R_xlen_t j) const { return items[j]; }
+  bool same(R_xlen_t j, R_xlen_t i) const {
+    if constexpr (by_keys) return true;
+    else return (*same_rows)(items[j].row, items[i].row);
+  }
+  void touch(R_xlen_t) const {}
+};
+
+// A part's hash: the bits below the `shift` that chose its part, as the
+// table keeps them (narrow()).
+template <class Narrow> struct part_hasher {
+  Narrow narrow;
+  int shift;
+  template <class Item> std::uint64_t in_place(const Item& it) const { return narrow(part_hash(it)) << shift; }
+  template <class Item> std::uint64_t from_memory(const Item& it) const { return in_place(it); }
+};
+
+// The memory each thread's first table of a part may take: set aside by
+// the calling thread before the parts are shared out; and what stopped
+// the thread's last part, for the calling thread to raise.
+struct part_table {
+  void* kept;
+  std::size_t kept_bytes;
+  table_fault fault;
+};
+
+// The first occurrences of the strings of a part (flagged 2 in out), moved
+// to the front of its m items, in the order of their addresses, and their
+// 2s cleared; returns how many. `temp` (at least 8 bytes a string, or the
+// strings are left in the order met) serves the sort: least significant
+// digits first, 11 bits at a time, as many as the part's addresses span.
+inline std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, std::uint8_t* out, void* temp,
+                                       std::size_t temp_bytes) {
+  std::uint32_t d = 0;
+  for (std::uint32_t k = 0; k < m; ++k) {
+    const std::uint64_t a = items[k];
+    items[d] = a;
+    d += out[k] >> 1;
+    out[k] &= 1;
+  }
+  if (d < 2 || temp_bytes < std::size_t(d) * sizeof(std::uint64_t)) return d;
+  std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+  for (std::uint32_t k = 0; k < d; ++k) {
+    lo = items[k] < lo ? items[k] : lo;
+    hi = items[k] > hi ? items[k] : hi;
+  }
+  // Objects are 8-byte aligned: the lowest 3 bits never differ.
+  int span = 0;
+  while (span < 61 && ((hi - lo) >> 3 >> span) != 0) ++span;
+  std::uint64_t* from = items;
+  std::uint64_t* to = static_cast<std::uint64_t*>(temp);
+  constexpr int digit = 11;
+  std::uint32_t count[1 << digit];
+  for (int shift = 3; shift - 3 < span; shift += digit) {
+    std::memset(count, 0, sizeof count);
+    for (std::uint32_t k = 0; k < d; ++k) ++count[((from[k] - lo) >> shift) & ((1u << digit) - 1)];
+    std::uint32_t at = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
+      c = at;
+      at += here;
+    }
+    for (std::uint32_t k = 0; k < d; ++k) to[count[((from[k] - lo) >> shift) & ((1u << digit) - 1)]++] = from[k];
+    std::uint64_t* t = from;
+    from = to;
+    to = t;
+  }
+  if (from != items) std::memcpy(items, from, std::size_t(d) * sizeof(std::uint64_t));
+  return d;
+}
+
 // The work of the parts of one batch, shared among threads (share_out()).
-template <class Item, class Narrow, class Equal> struct part_batch {
+// Each part is flagged through a table of its own, which starts at 2^bits
+// slots (never more than the part needs) and grows as any table does.
+template <class Item, class Narrow, class Same> struct part_batch {
   Item* items;                   // the scattered items of the batch's group
   const std::uint32_t* starts;   // each part's first item in the vector's flags
   std::uint32_t group_start;     // the group's first item there
@@ -185,29 +271,39 @@ template <class Item, class Narrow, class Equal> struct part_batch {
   int table_shift;
   int bits;                      // a part's first table: 2^bits slots
   Narrow narrow;
-  const Equal* equal;
+  const Same* same;
   std::uint8_t first;
   std::uint32_t* firsts;         // strings: how many distinct ones each part holds, at its front
   static void work(void* data, R_xlen_t k, int thread) {
     auto* b = static_cast<part_batch*>(data);
-    part_table& t = b->tables[thread];
-    if (t.fault != part_done) return;
+    part_table& pt = b->tables[thread];
+    if (pt.fault != table_fine) return;
     const std::int32_t p = b->part_of[k];
     const std::uint32_t from = b->starts[p], m = b->starts[p + 1] - from;
     Item* items = b->items + (from - b->group_start);
     std::uint8_t* out = b->out + from;
-    auto after = [&](void* memory, std::size_t bytes) {
-      if constexpr (address_sized<Item>) {
-        if (b->firsts != nullptr)
-          b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, memory, bytes);
-      }
-    };
-    t.fault = flag_part(static_cast<const Item*>(items), m, out, t, b->table_shift, b->bits, b->narrow, *b->equal,
-                        b->first, after);
+    distinct_table<std::uint32_t, thread_slots> t;
+    t.memory.kept = pt.kept;
+    t.memory.kept_bytes = pt.kept_bytes;
+    t.lay_out(m);
+    const int most = bits_for(static_cast<double>(m));
+    if (!t.make(b->bits < most ? b->bits : most)) {
+      pt.fault = table_out_of_memory;
+      return;
+    }
+    pt.fault = probe_items(t, static_cast<const Item*>(items), 0, m, m, out, b->first,
+                           [](const Item& it) -> const Item& { return it; }, part_hasher<Narrow>{b->narrow, b->table_shift},
+                           part_held<Item, Same>{items, b->same});
+    // The table's memory, done with, is the scratch of the sort of the
+    // part's distinct strings by address.
+    if constexpr (address_sized<Item>) {
+      if (pt.fault == table_fine && b->firsts != nullptr)
+        b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, t.slots,
+                                         sizeof(std::uint32_t) << t.bits);
+    }
+    t.memory.drop();
   }
 };
-
-[[noreturn]] void parts_out_of_memory();
 
 // Items of more than 4 bytes are scattered at once up to this many bytes of
 // them, in groups beyond (partitioned_flags()).
@@ -215,8 +311,9 @@ constexpr double one_scatter_most = 33554432;
 
 // Flags the repeated elements of `src` (n items, n at most 2147483647) into
 // flags, in 2^part_bits parts (above 0), shared among `threads`. `distinct`
-// is the number of values the vector is expected to hold; equal(a, b) tells
-// whether two items of equal keys are equal. Beyond the flags it holds the
+// is the number of values the vector is expected to hold; same(a, b) tells
+// whether two rows (indices) of equal hashes are equal (keys_decide: items
+// of equal keys are). Beyond the flags it holds the
 // scattered items of a group of parts at a time, a byte of flags per element
 // and a table per thread. Items of up to 4 bytes are scattered all at once;
 // so are larger ones up to `one_scatter_most` bytes of them, and beyond, in
@@ -233,9 +330,9 @@ constexpr double one_scatter_most = 33554432;
 // Strings (`marks` given) are parted by address, and the marks of each
 // part's distinct strings read, in the order of their addresses, as its
 // batch is done; their flags then carry no 2s.
-template <class Item, class Source, class Narrow, class Equal>
+template <class Item, class Source, class Narrow, class Same>
 void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits, double distinct, int threads,
-                       const Narrow& narrow, const Equal& equal, std::uint8_t first, string_marks* marks = nullptr,
+                       const Narrow& narrow, const Same& same, std::uint8_t first, string_marks* marks = nullptr,
                        bool grouped = false) {
   const int parts = 1 << part_bits;
   part_map<Item, Narrow> part{part_bits, narrow, nullptr, 0, 0};
@@ -287,12 +384,13 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   ++nprot;
   part_table* tables = reinterpret_cast<part_table*>(R_alloc(tables_count, sizeof(part_table)));
   for (int t = 0; t < tables_count; ++t)
-    tables[t] = {static_cast<std::uint32_t*>(slot_memory(table_store)) + (std::size_t(1) << bits) * t, bits, part_done};
+    tables[t] = {static_cast<std::uint32_t*>(slot_memory(table_store)) + (std::size_t(1) << bits) * t,
+                 sizeof(std::uint32_t) << bits, table_fine};
   std::int32_t* batch_parts = reinterpret_cast<std::int32_t*>(R_alloc(parts, sizeof(std::int32_t)));
   std::uint32_t* firsts =
       marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
-  part_batch<Item, Narrow, Equal> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(), bits,
-                                        narrow, &equal, first, firsts};
+  part_batch<Item, Narrow, Same> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(), bits,
+                                       narrow, &same, first, firsts};
   // Between batches of about 2^22 items, an interrupt check (the threads
   // are done by then).
   constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
@@ -327,10 +425,8 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
         batch_parts[count++] = p;
         size += starts[p + 1] - starts[p];
       }
-      share_out(tables_count, count, &part_batch<Item, Narrow, Equal>::work, &batch);
-      for (int t = 0; t < tables_count; ++t)
-        if (tables[t].fault == part_walked_round) table_walked_round();
-        else if (tables[t].fault != part_done) parts_out_of_memory();
+      share_out(tables_count, count, &part_batch<Item, Narrow, Same>::work, &batch);
+      for (int t = 0; t < tables_count; ++t) raise_fault(tables[t].fault);
       if constexpr (address_sized<Item>) {
         for (R_xlen_t k = 0; marks != nullptr && k < count && marks->address_is_equality(); ++k) {
           const std::int32_t q = batch_parts[k];

@@ -11,7 +11,7 @@
 
 #include "flags.h"
 #include "marks.h"
-#include "probe.h"
+#include "engine.h"
 
 using namespace kelvo;
 
@@ -70,9 +70,8 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
 // which same(a, b) finds equal; `anywhere` when same() calls nothing of R's
 // (the parts of a large table may then be shared among threads).
 template <class Same>
-void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same, bool anywhere,
-                    const table_knobs& knobs = table_knobs()) {
-  hashed_flags<INTSXP>(hashes, n, flags, knobs, same, anywhere);
+void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same, bool anywhere, const call_config& config) {
+  hashed_flags<INTSXP>(hashes, n, flags, config, same, anywhere);
 }
 
 // The kind a column is keyed by (kind_of()), or 0 when its rows cannot be
@@ -181,10 +180,7 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
 
 }  // namespace
 
-// Flags the elements of a plain list that are identical() to another
-// element, when every element is NULL or an atomic vector without
-// attributes; false (nothing decided) otherwise, for R's duplicated().
-bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
+bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   if (n > int_max) return false;
   bool strings = false;
   interrupt_clock clock{check_every_costly};
@@ -235,7 +231,7 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
       return true;
     });
   };
-  flag_by_hashes(hashes, n, flags, same_element, false);  // VECTOR_ELT() is R's
+  flag_by_hashes(hashes, n, flags, same_element, false, config);  // VECTOR_ELT() is R's
   UNPROTECT(1);
   return true;
 }
@@ -244,10 +240,8 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags) {
 // Flags every row of a data frame (a list of at least two columns of equal
 // length) that equals another row, or gives R_NilValue (rows.h). Beyond the
 // flags it keeps one 32-bit hash per row and the table.
-SEXP kelvo::repeated_rows(SEXP x, const table_knobs& knobs) {
-  const int bits = knobs.hash_bits;
-  table_knobs row_knobs = knobs;
-  row_knobs.hash_bits = 64;  // the rows' own hashes are cut below, not the table's
+SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
+  const int bits = config.knobs.row_hash_bits;
   const R_xlen_t ncol = Rf_xlength(x);
   if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
   const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
@@ -263,7 +257,7 @@ SEXP kelvo::repeated_rows(SEXP x, const table_knobs& knobs) {
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
   if (n > 0 && exact_row_keys(cols, ncol, n, INTEGER(hashes))) {
-    integer_flags(hashes, n, LOGICAL(flags), row_knobs);
+    integer_flags(hashes, n, LOGICAL(flags), config);
   } else if (n > 0) {
     std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
     std::memset(h, 0, n * sizeof *h);
@@ -284,11 +278,11 @@ SEXP kelvo::repeated_rows(SEXP x, const table_knobs& knobs) {
       }
       return true;
     };
-    flag_by_hashes(hashes, n, LOGICAL(flags), same_row, in_memory, row_knobs);
+    flag_by_hashes(hashes, n, LOGICAL(flags), same_row, in_memory, config);
   }
   UNPROTECT(2);
   return flags;
 }
 
 // The rows of a data frame, for is_repeated() and its kin.
-extern "C" SEXP C_repeated_rows(SEXP x) { return repeated_rows(x, table_knobs()); }
+extern "C" SEXP C_repeated_rows(SEXP x) { return repeated_rows(x, configured()); }

@@ -3,22 +3,22 @@
 #ifndef KELVO_ROWS_H
 #define KELVO_ROWS_H
 
-#include "probe.h"
+#include "engine.h"
 
 namespace kelvo {
 
 // Flags the elements of a plain list that are identical() to another
 // element, when every element is NULL or an atomic vector without
 // attributes; false (nothing decided) otherwise, for R's duplicated().
-bool list_flags(SEXP x, R_xlen_t n, int* flags);
+bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // The flags of the rows of a data frame that equal another row, as a new
 // logical vector, or R_NilValue when some column is not one whose rows can
 // be compared here. The test aids turn the knobs: the rows' 32-bit hashes
-// keep only their low knobs.hash_bits bits (C_repeated_tuned), so that rows
-// of different values meet and are compared in full, and the parts and
+// keep only their low knobs.row_hash_bits bits (C_repeated_tuned), so that
+// rows of different values meet and are compared in full, and the parts and
 // threads are set (C_repeated_parted).
-SEXP repeated_rows(SEXP x, const table_knobs& knobs);
+SEXP repeated_rows(SEXP x, const call_config& config);
 
 }  // namespace kelvo
 

@@ -1,6 +1,6 @@
 // The non-template parts of the table: huge-page advice, the slots kept
-// between calls (and the test aid that reports them), the size behind a
-// sample.
+// between calls (and the test aid that reports them), the faults raised,
+// the number of values behind a sample.
 #include "table.h"
 
 #include <cmath>
@@ -117,6 +117,10 @@ void release_kept_table() {
 
 void table_walked_round() {
   Rf_error("internal error in kelvo: a walk of its hash table went round every slot; please report this.");
+}
+
+void tables_out_of_memory() {
+  Rf_error("cannot allocate memory for the tables of distinct values; free some memory and try again.");
 }
 
 double values_behind(double s, double distinct) {

@@ -1,74 +1,21 @@
-// The open-addressing table of the repeated values: its slots and tags, its
-// size from a sample, its growth, the slots kept between calls. probe.h
-// walks a vector through it.
+// The one hash table of the repeated values: the table of distinct values
+// that a vector, a part of a large one, or the hashes of rows are flagged
+// through. Here are its slots, its size and growth, where its memory comes
+// from, and the pass that probes it; engine.h decides how many tables a
+// call uses, and parts.h gives one to each part.
 #ifndef KELVO_TABLE_H
 #define KELVO_TABLE_H
 
 #include "keys.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <type_traits>
 
 namespace kelvo {
 
-// An open-addressing table of the distinct values seen so far. A slot holds
-// the position (1-based) of a value's first occurrence, 0 marking an empty
-// slot; the value itself is read back from the vector when a probe needs
-// it. Above the position sit one bit, set once a second occurrence has been
-// seen, and as many bits of the value's hash as the slot has room for (its
-// tag, the bits just below those that chose its home), so that a probe
-// reads the vector almost only for the value it looks for. Slots take 32
-// bits up to 2147483647 elements, 64 beyond. They live outside R's heap
-// (src/table.cpp), so that a large table does not bring on R's garbage
-// collections, and are owned by an R object, so that an R error (an
-// interrupt, say) cannot leak them. A full table (see slots_limit()) is
-// replaced by a larger one, and its slots freed as soon as they are moved.
-
-template <class Pos> struct hash_table {
-  Pos* slots;
-  SEXP store;  // the R object that owns the slots (slot_store())
-  std::uint64_t mask;
-  int bits;      // log2 of the number of slots
-  int pos_bits;  // bits that hold a position
-  Pos twice_bit, low_bits;  // the "seen twice" bit; it and the position bits
-  R_xlen_t used, limit;
-  PROTECT_INDEX where;
-
-  bool from_memory;  // read from memory, fetching ahead, and hashed by memory_hash_of()
-
-  template <class Key, class Narrow> std::uint64_t hash(const Key& k, const Narrow& narrow) const {
-    return narrow(from_memory ? memory_hash_of(k) : hash_of(k));
-  }
-  std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
-  Pos position(Pos e) const { return e & (twice_bit - 1); }
-  // The hash bits below the home's, as many as fit above the low bits (none
-  // when the positions take the whole slot), for a table of 2^bits slots.
-  static Pos tag_of(std::uint64_t h, int bits, Pos low_bits) {
-    return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low_bits;
-  }
-  Pos tag(std::uint64_t h) const { return tag_of(h, bits, low_bits); }
-};
-
-// Every hash as it is, in the package's calls; only its top bits, the
-// others cleared, in a test aid (C_repeated_tuned), so that different values
-// share their slots and tags and are told apart by their keys. A type
-// each, so that the calls pay nothing for the knob.
-struct full_hash {
-  std::uint64_t operator()(std::uint64_t h) const { return h; }
-};
-struct top_hash_bits {
-  std::uint64_t mask;
-  std::uint64_t operator()(std::uint64_t h) const { return h & mask; }
-};
-
-// The largest table read in place, walked on a branch per slot; larger ones
-// are read from memory, fetching ahead (probe.h): beyond the last level of
-// cache a core has to itself, the walk in place waits on every miss
-// (bench/NOTES.md).
-constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
-
-// A large table is read at random: asks the system for huge pages before
-// the first touch (Linux only; advice the kernel may decline).
-void advise_huge_pages(void* p, std::size_t bytes);
+// ---------------------------------------------------------------------------
+// Size.
 
 // How many values a table of 2^bits slots takes before it grows: up to a
 // million slots (4 MB) half of them, so that most values find their home
@@ -81,13 +28,44 @@ inline R_xlen_t slots_limit(int bits) {
   return bits <= 20 ? size / 2 : size / 8 * 5;
 }
 
+// log2 of the smallest table that holds `count` values below its limit.
+inline int bits_for(double count) {
+  int bits = 4;
+  while (static_cast<double>(slots_limit(bits)) < count) ++bits;
+  return bits;
+}
+
+// The expected number of distinct values among s elements drawn at random
+// from d equally likely values, and the d that makes it `distinct`.
+inline double distinct_among(double s, double d) { return -d * std::expm1(-s / d); }
+double values_behind(double s, double distinct);
+
+// The table for the distinct values of n elements, with a margin, were
+// `distinct` of `seen` elements drawn at random; never more than n need.
+inline int bits_expected(double seen, double distinct, R_xlen_t n) {
+  const double d = values_behind(seen, distinct);
+  const int bits = bits_for(1.15 * distinct_among(static_cast<double>(n), d));
+  const int most = bits_for(static_cast<double>(n));
+  return bits < most ? bits : most;
+}
+
+// The largest table read in place, walked on a branch per slot; larger ones
+// are read from memory, fetching ahead (probe_items()): beyond the last
+// level of cache a core has to itself, the walk in place waits on every
+// miss (bench/NOTES.md).
+constexpr std::uint64_t in_place_most = std::uint64_t(1) << 21;
+
+// ---------------------------------------------------------------------------
+// Memory.
+
 // The slots of a table of up to 4 MB are kept from one call to the next
-// (src/table.cpp). slot_store() gives the owner of `bytes` of memory for
-// slots, the kept ones if `keep` and they are free, and slot_memory() the
-// memory; give_back() frees the slots of `store`, or makes the kept ones
-// free again (nothing for R_NilValue, the owner of slots on the stack).
-// keeping_slots(body) runs body(), in which a table may take
-// the kept slots, and makes them free again however it ends: an error or
+// (src/table.cpp), in an R raw vector that R preserves. slot_store() gives
+// the owner of `bytes` of memory for slots: the kept ones if `keep` and
+// they are free, else memory of malloc() owned by an external pointer, so
+// that an R error cannot leak it; slot_memory() gives the memory, and
+// give_back() frees it, or makes the kept slots free again (nothing for
+// R_NilValue). keeping_slots(body) runs body(), in which a table may take
+// the kept slots, and makes them free again however it ends, an error or
 // an interrupt too.
 SEXP slot_store(R_xlen_t bytes, bool keep);
 void* slot_memory(SEXP store);
@@ -99,63 +77,178 @@ void keeping_slots(Body& body) {
   keeping_slots([](void* b) { (*static_cast<Body*>(b))(); }, &body);
 }
 
-// A walk that has gone round every slot of a table: a fault in the table's
-// bookkeeping, stopped with an error rather than left to spin.
+// A large table is read at random: asks the system for huge pages before
+// the first touch (Linux only; advice the kernel may decline).
+void advise_huge_pages(void* p, std::size_t bytes);
+
+// What stops a table: memory that could not be had (where the table's
+// memory is its thread's own, which cannot raise R's error), or a walk
+// that went round every slot (a fault in the bookkeeping, stopped rather
+// than left to spin). The calling thread raises them (raise_fault()).
+enum table_fault { table_fine = 0, table_out_of_memory = 1, table_went_round = 2 };
 [[noreturn]] void table_walked_round();
+[[noreturn]] void tables_out_of_memory();
+inline void raise_fault(table_fault fault) {
+  if (fault == table_went_round) table_walked_round();
+  if (fault == table_out_of_memory) tables_out_of_memory();
+}
 
-// Gives t 2^bits empty slots: in `memory` when it is given (a small first
-// table, on the caller's stack: no state, nothing to give back), else in
-// memory of slot_store(), the kept slots if `keep` allows.
-template <class Pos>
-void allocate_slots(hash_table<Pos>& t, int bits, bool keep = false, void* memory = nullptr) {
-  const R_xlen_t size = R_xlen_t(1) << bits;
-  SEXP store = memory != nullptr ? R_NilValue : slot_store(size * static_cast<R_xlen_t>(sizeof(Pos)), keep);
-  REPROTECT(store, t.where);
-  t.store = store;
-  t.slots = static_cast<Pos*>(memory != nullptr ? memory : slot_memory(store));
-  advise_huge_pages(t.slots, size * sizeof(Pos));
-  // A table of a few hundred megabytes takes a while to clear (its pages
-  // are touched for the first time): in pieces, with interrupt checks.
+// Where a table's slots come from. take(bytes) gives cleared memory for a
+// table, the previous table's staying valid until drop_old(); drop() frees
+// the last; tick(k) is told of k slots or items gone by.
+//
+// r_slots: for a table on the calling thread. Slots owned by R objects, so
+// that an error or an interrupt frees them: the first in memory of the
+// caller's (a small table on its stack: nothing to give back) or in the
+// kept slots where `keep` allows, the others from slot_store(). A large
+// table takes a while to clear (its pages are touched for the first time):
+// in pieces, with interrupt checks. The two stores stay protected from
+// begin() to the caller's UNPROTECT(2).
+struct r_slots {
+  SEXP store = R_NilValue, old = R_NilValue;
+  PROTECT_INDEX where = 0, old_where = 0;
+  bool keep = false;
+  void* stack = nullptr;
+  std::size_t stack_bytes = 0;
   interrupt_clock clock;
-  for (R_xlen_t from = 0; from < size; from += check_every) {
-    const R_xlen_t len = size - from < check_every ? size - from : check_every;
-    clock.tick(len);
-    std::memset(static_cast<void*>(t.slots + from), 0, len * sizeof(Pos));
+  void begin() {
+    PROTECT_WITH_INDEX(R_NilValue, &where);
+    PROTECT_WITH_INDEX(R_NilValue, &old_where);
   }
-  t.mask = static_cast<std::uint64_t>(size - 1);
-  t.bits = bits;
-  t.limit = slots_limit(bits);
-}
+  void* take(std::size_t bytes) {
+    old = store;
+    REPROTECT(old, old_where);
+    void* memory = stack;
+    if (stack != nullptr && bytes <= stack_bytes) {
+      store = R_NilValue;
+    } else {
+      store = slot_store(static_cast<R_xlen_t>(bytes), keep);
+      memory = slot_memory(store);
+    }
+    REPROTECT(store, where);
+    stack = nullptr;
+    keep = false;
+    advise_huge_pages(memory, bytes);
+    for (std::size_t from = 0; from < bytes; from += check_every) {
+      const std::size_t len = bytes - from < std::size_t(check_every) ? bytes - from : std::size_t(check_every);
+      clock.tick(static_cast<R_xlen_t>(len));
+      std::memset(static_cast<char*>(memory) + from, 0, len);
+    }
+    return memory;
+  }
+  void drop_old() {
+    give_back(old);
+    old = R_NilValue;
+    REPROTECT(old, old_where);
+  }
+  void drop() {
+    give_back(store);
+    store = R_NilValue;
+    REPROTECT(store, where);
+  }
+  void tick(R_xlen_t k) { clock.tick(k); }
+};
 
-// The expected number of distinct values among s elements drawn at random
-// from d equally likely values, and the d that makes it `distinct`.
-inline double distinct_among(double s, double d) { return -d * std::expm1(-s / d); }
+// thread_slots: for a table on any thread (a part's), calling nothing of
+// R's. The first table may be memory the calling thread set aside for this
+// one (`kept`, `kept_bytes`); the others come from malloc() and are freed
+// here. take() gives nullptr when there is no memory.
+struct thread_slots {
+  void* kept = nullptr;
+  std::size_t kept_bytes = 0;
+  void *own = nullptr, *old = nullptr;
+  void* take(std::size_t bytes) {
+    void* memory = kept;
+    if (kept == nullptr || bytes > kept_bytes) {
+      memory = std::malloc(bytes);
+      if (memory == nullptr) return nullptr;
+      old = own;
+      own = memory;
+    }
+    kept = nullptr;  // the first table's memory may hold the values being moved
+    std::memset(memory, 0, bytes);
+    return memory;
+  }
+  void drop_old() {
+    std::free(old);
+    old = nullptr;
+  }
+  void drop() {
+    std::free(own);
+    own = nullptr;
+  }
+  void tick(R_xlen_t) {}
+};
 
-double values_behind(double s, double distinct);
+// ---------------------------------------------------------------------------
+// The table.
 
-// log2 of the smallest table that holds `count` values below its limit.
-inline int bits_for(double count) {
-  int bits = 4;
-  while (static_cast<double>(slots_limit(bits)) < count) ++bits;
-  return bits;
-}
+// An open-addressing table of the distinct values seen so far. A slot holds
+// the position (1-based, in the numbering of the items the table serves) of
+// a value's first occurrence, 0 marking an empty slot; the value itself is
+// read back from the items when a probe needs it. Above the position sit
+// one bit, set once a second occurrence has been seen, and as many bits of
+// the value's hash as the slot has room for (its tag, the bits just below
+// those that chose its home), so that a probe reads the items almost only
+// for the value it looks for. Slots take 32 bits up to 2147483647 items, 64
+// beyond. The first position of each distinct value is thus at hand when
+// its later occurrences meet it; a count per value would take a second word
+// per slot, which the flags do not need.
+template <class Pos, class Memory> struct distinct_table {
+  Pos* slots = nullptr;
+  std::uint64_t mask = 0;
+  int bits = 0;  // log2 of the number of slots
+  Pos twice = 0, low = 0;  // the "seen twice" bit; it and the position bits below it
+  R_xlen_t used = 0, limit = 0;
+  bool from_memory = false;  // read from memory, fetching ahead, and hashed by memory_hash_of()
+  Memory memory;
 
-// The table for the distinct values of n elements, with a margin, were
-// `distinct` of `seen` elements drawn at random; never more than n need.
-inline int bits_expected(double seen, double distinct, R_xlen_t n) {
-  const double d = values_behind(seen, distinct);
-  const int bits = bits_for(1.15 * distinct_among(static_cast<double>(n), d));
-  const int most = bits_for(static_cast<double>(n));
-  return bits < most ? bits : most;
-}
+  // Positions of `count` items take the bits below the "seen twice" bit
+  // (all of a slot but that bit when the count fills it).
+  void lay_out(R_xlen_t count) {
+    int pos_bits = 1;
+    while (pos_bits < int(8 * sizeof(Pos)) - 1 && (R_xlen_t(1) << pos_bits) <= count) ++pos_bits;
+    twice = Pos(1) << pos_bits;
+    low = static_cast<Pos>((twice << 1) - 1);  // all ones when the positions fill the slot
+  }
+  // 2^b empty slots; false when the memory could not be had.
+  bool make(int b) {
+    void* m = memory.take(sizeof(Pos) << b);
+    if (m == nullptr) return false;
+    slots = static_cast<Pos*>(m);
+    mask = (std::uint64_t(1) << b) - 1;
+    bits = b;
+    limit = slots_limit(b);
+    return true;
+  }
+  std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
+  // The hash bits below the home's, as many as fit above the low bits.
+  Pos tag(std::uint64_t h) const { return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low; }
+  // The index (0-based) of the item a taken slot holds.
+  R_xlen_t held(Pos e) const { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; }
+};
 
-// Moves the values to a larger table after `seen` of the n elements. Until
-// 64 elements have repeated an earlier one there is nothing to go by: the
-// table grows fourfold; from then on the number of repeats so far tells how
-// many distinct values the whole vector should hold, and the table is sized
-// for that at once. A guess too low costs one more move later.
-template <class Pos, class Keys, class Narrow>
-void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at, const Narrow& narrow) {
+// Keys that are the values themselves: equal keys, equal values (rows'
+// hashes are not; their rows are compared by a function of two indices).
+struct keys_decide {
+  bool operator()(R_xlen_t, R_xlen_t) const { return true; }
+};
+template <class Same> constexpr bool decides_alone = std::is_same_v<Same, keys_decide>;
+
+// What a table's positions point at, for probe_items() and grow(): key(j)
+// the key of item j (0-based), same(j, i) whether items j and i of equal
+// keys are equal (rows compared in full; keys that decide alone say
+// `by_keys`), touch(j) fetches item j ahead of its comparison. A Hash gives
+// an item's hash as a table read in place takes it (in_place(k)) and as one
+// read from memory does (from_memory(k)).
+
+// Moves the values to a larger table after `seen` of the n items. Until 64
+// items have repeated an earlier one there is nothing to go by: the table
+// grows fourfold; from then on the number of repeats so far tells how many
+// distinct values all the items should hold, and the table is sized for
+// that at once. A guess too low costs one more move later.
+template <class Pos, class Memory, class Hash, class Held>
+table_fault grow(distinct_table<Pos, Memory>& t, R_xlen_t seen, R_xlen_t n, const Hash& hash, const Held& held) {
   const Pos* old = t.slots;
   const std::uint64_t old_size = t.mask + 1;
   int bits = t.bits + 2;
@@ -163,74 +256,170 @@ void grow(hash_table<Pos>& t, R_xlen_t seen, R_xlen_t n, const Keys& key_at, con
   if (bits <= t.bits) bits = t.bits + 1;
   const int most = bits_for(static_cast<double>(n));
   if (bits > most && most > t.bits) bits = most;
-  // The old slots stay protected while they are copied: the interrupt
-  // check may run R's event handlers, which may allocate.
-  SEXP old_store = t.store;
-  PROTECT(old_store);
-  allocate_slots(t, bits);
-  interrupt_clock clock;
+  if (!t.make(bits)) return table_out_of_memory;
   constexpr std::uint64_t ahead = 8;
   for (std::uint64_t s = 0; s < old_size; ++s) {
-    clock.tick(1);
-    if (s + ahead < old_size && old[s + ahead] != 0) key_at.touch(t.position(old[s + ahead]) - 1);
+    t.memory.tick(1);
+    if (s + ahead < old_size && old[s + ahead] != 0) held.touch(t.held(old[s + ahead]));
     if (old[s] == 0) continue;
-    const std::uint64_t h = t.hash(key_at(t.position(old[s]) - 1), narrow);
+    const auto key = held.key(t.held(old[s]));
+    const std::uint64_t h = t.from_memory ? hash.from_memory(key) : hash.in_place(key);
     std::uint64_t at = t.home(h);
     int wraps = 0;
     while (t.slots[at] != 0) {
       at = (at + 1) & t.mask;
-      if (at == 0 && ++wraps == 2) table_walked_round();
+      if (at == 0 && ++wraps == 2) return table_went_round;
     }
-    t.slots[at] = t.tag(h) | (old[s] & t.low_bits);
+    t.slots[at] = t.tag(h) | (old[s] & t.low);
   }
-  give_back(old_store);
-  UNPROTECT(1);
+  t.memory.drop_old();
+  return table_fine;
 }
 
-// How many elements a vector of n is sampled by: some thousands spread
-// evenly over it. A sample of 16384 sees about 80 repeats where a vector of
-// 1e6 elements holds 4e5 values: enough to size its table within a tenth. A
-// smaller vector is sampled a sixteenth: a larger share cost a noticeable
-// part of the call and sized no table better (bench/NOTES.md).
-inline int sample_size(R_xlen_t n) { return n / 16 < 16384 ? static_cast<int>(n / 16) : 16384; }
-
-// The distinct values among the m elements of the sample.
-template <class Keys>
-int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
-  using Key = decltype(key_at(0));
-  constexpr int sample_bits = 15;
-  Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
-  char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
-  std::memset(taken, 0, std::size_t(1) << sample_bits);
-  int distinct = 0;
-  for (int k = 0; k < m; ++k) {
-    const Key v = key_at(static_cast<R_xlen_t>(static_cast<double>(k) * static_cast<double>(n) / m));
-    std::uint64_t s = hash_of(v) >> (64 - sample_bits);
-    while (taken[s] && !(keys[s] == v)) s = (s + 1) & ((1u << sample_bits) - 1);
-    if (!taken[s]) {
-      taken[s] = 1;
-      keys[s] = v;
-      ++distinct;
+// Items start .. start + len - 1 of the n the table serves, at p[0 .. len -
+// 1], each looked up in the table and entered when new. One pass: an item
+// whose key is already in the table is repeated, and so is the first
+// occurrence of its value, flagged when the second one shows up. Each
+// item's flag is 1 when repeated; a first occurrence carries `first`
+// besides (a string's, so that the distinct strings can be found after the
+// pass without reading any string here). key_of(p[i]) is an item's key.
+//
+// Two loops over the same steps. A table read in place (see in_place_most)
+// is walked from an item's home slot until it meets its value or a free
+// slot, on a branch per slot. One read from memory has its slots fetched a
+// few items ahead, so that the cache misses overlap, and the home slot's
+// outcome decided without a branch. Which of the two a table is was fixed
+// when it was first made: one that grows past the bound keeps its loop and
+// its hash.
+//
+// key_of, hash and held are taken by value: copies of the loop's own, which
+// stores to the flags (a byte may alias anything) cannot be taken to
+// change.
+template <class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
+                        Flag* flags, Flag first, const KeyOf key_of, const Hash hash, const Held held) {
+  constexpr R_xlen_t ahead = 16;
+  // The table as the loop reads it, in plain locals (stores to the flags
+  // could otherwise alias it); read again after the table grows.
+  Pos* slots = t.slots;
+  std::uint64_t mask = t.mask;
+  int bits = t.bits;
+  R_xlen_t used = t.used, limit = t.limit;
+  const Pos twice = t.twice, low = t.low;
+  auto tag = [&](std::uint64_t h) { return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low; };
+  auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
+  auto held_at = [&](Pos e) { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; };
+  // After the item at i: a larger table when this one is full.
+  auto make_room = [&](R_xlen_t i) {
+    if (used <= limit) return table_fine;
+    t.used = used;
+    const table_fault fault = grow(t, start + i + 1, n, hash, held);
+    slots = t.slots;
+    mask = t.mask;
+    bits = t.bits;
+    limit = t.limit;
+    return fault;
+  };
+  const Flag repeat = 1, first_repeat = static_cast<Flag>(1 | first);
+  Flag* f = flags + start;
+  if (!t.from_memory) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const auto k = key_of(p[i]);
+      const std::uint64_t h = hash.in_place(k);
+      const Pos own = tag(h);
+      int wraps = 0;
+      for (std::uint64_t s = home(h);;) {
+        const Pos e = slots[s];
+        if (e == 0) {
+          slots[s] = own | static_cast<Pos>(start + i + 1);
+          ++used;
+          f[i] = first;
+          break;
+        }
+        if ((e & ~low) == own) {
+          const R_xlen_t j = held_at(e);
+          if (held.key(j) == k && held.same(j, start + i)) {
+            f[i] = repeat;
+            if (!(e & twice)) {  // the first occurrence, flagged once
+              flags[j] = first_repeat;
+              slots[s] = e | twice;
+            }
+            break;
+          }
+        }
+        // A walk that comes round to slot 0 a second time has seen every
+        // slot.
+        s = (s + 1) & mask;
+        if (s == 0 && ++wraps == 2) return table_went_round;
+      }
+      if (const table_fault fault = make_room(i)) return fault;
     }
+    t.used = used;
+    return table_fine;
   }
-  return distinct;
-}
-
-// The table a vector of n elements starts with, and the number of distinct
-// values it is expected to hold (*values). A small vector gets a table for
-// n at once. A larger one is sized by the distinct values of a sample, so
-// that a vector of few values keeps a small table that stays in cache, and
-// one of many values is not moved again and again as its table fills.
-template <class Keys>
-int starting_bits(const Keys& key_at, R_xlen_t n, double* values) {
-  const int most = bits_for(static_cast<double>(n));
-  *values = static_cast<double>(n);
-  if (most <= 16) return most;
-  const int m = sample_size(n);
-  const int distinct = sampled_distinct(key_at, n, m);
-  *values = distinct_among(static_cast<double>(n), values_behind(m, distinct));
-  const int bits = bits_expected(m, distinct, n);
-  return bits > 10 ? bits : 10;
+  // Each item's key and hash are worked out once, `ahead` items before its
+  // turn, and kept in a ring until then.
+  using Key = std::decay_t<decltype(key_of(p[0]))>;
+  constexpr R_xlen_t ring = 2 * ahead;
+  Key keys[ring];
+  std::uint64_t hashes[ring];
+  auto note = [&](R_xlen_t at) {
+    const Key k = key_of(p[at]);
+    keys[at % ring] = k;
+    hashes[at % ring] = hash.from_memory(k);
+  };
+  for (R_xlen_t at = 0; at < ahead && at < len; ++at) note(at);
+  for (R_xlen_t i = 0; i < len; ++i) {
+    // Two stages: the home slot of an item well ahead, then, once it has
+    // arrived, the earlier item it holds.
+    if (i + ahead < len) {
+      note(i + ahead);
+      prefetch(&slots[home(hashes[(i + ahead) % ring])]);
+      const std::uint64_t g = hashes[(i + ahead / 2) % ring];
+      const Pos e = slots[home(g)];
+      const bool may = (e != 0) & ((e & ~low) == tag(g));
+      held.touch(may ? held_at(e) : 0);
+    }
+    const Key k = keys[i % ring];
+    const std::uint64_t h = hashes[i % ring];
+    const Pos own = tag(h);
+    std::uint64_t s = home(h);
+    Pos e = slots[s];
+    // Most items find their home slot free or holding their value: that
+    // case is decided without a branch on the outcome (a slot whose tag
+    // differs reads item 0 for nothing), since which of the two it is
+    // cannot be predicted. Others walk on to the next slots.
+    R_xlen_t j = held_at(e);
+    const bool may = (e != 0) & ((e & ~low) == own);
+    bool hit = may & (held.key(may ? j : 0) == k);
+    if constexpr (!Held::by_keys) hit = hit && held.same(j, start + i);
+    if (e != 0 && !hit) {
+      int wraps = 0;
+      for (;;) {
+        s = (s + 1) & mask;
+        if (s == 0 && ++wraps == 2) return table_went_round;
+        e = slots[s];
+        if (e == 0) break;
+        if ((e & ~low) != own) continue;
+        j = held_at(e);
+        if (held.key(j) == k && held.same(j, start + i)) {
+          hit = true;
+          break;
+        }
+      }
+    }
+    // A repeat flags the first occurrence too (once: the slot's "seen twice"
+    // bit), and an empty slot takes the item; by selecting rather than
+    // branching (a store with nothing to flag goes to spare).
+    f[i] = hit ? repeat : first;
+    Flag spare;
+    *((hit & !(e & twice)) ? flags + j : &spare) = first_repeat;
+    slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
+    used += !hit;
+    if (const table_fault fault = make_room(i)) return fault;
+  }
+  t.used = used;
+  return table_fine;
 }
 
 }  // namespace kelvo

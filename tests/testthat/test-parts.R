@@ -70,15 +70,43 @@ test_that("the threads follow the option, OMP_THREAD_LIMIT, the cores and R CMD 
   skip_if(is.na(cores), "the number of cores is unknown here")
   expect_same(threads(), min(2L, cores))            # as R's mc.cores
   expect_same(threads(1), 1L)
-  expect_same(threads(0), 1L)
-  expect_same(threads(NA_integer_), min(2L, cores))  # not a number: the default
-  expect_same(threads("4"), min(2L, cores))
   expect_same(threads(1e6), as.integer(min(64L, cores)))
   expect_same(threads(3L), as.integer(min(3L, cores)))
   expect_same(threads(3L, limit = "1"), 1L)
   expect_same(threads(3L, limit = "junk"), as.integer(min(3L, cores)))
   expect_same(threads(16L, check = "TRUE"), min(2L, cores))
   expect_same(threads(16L, check = "false"), as.integer(min(16L, cores)))
+})
+
+test_that("a kelvo.threads that is not one whole number of at least 1 is refused in the user's call", {
+  msg <- paste0("the option 'kelvo.threads' must be a single whole number, 1 or more, not %s: ",
+                "set it with options(kelvo.threads = 2), or to NULL for the default.")
+  bad <- list(list("4", "\"4\""), list(TRUE, "TRUE"), list(2.9, "2.9"), list("a", "\"a\""), list(-1, "-1"),
+              list(0, "0"), list(0L, "0"), list(NA, "NA"), list(NA_integer_, "NA"), list(NaN, "NaN"),
+              list(Inf, "Inf"), list(c(2, 4), "a double vector of length 2"), list(list(2), "a list"),
+              list(factor("2"), "a factor"))
+  df <- data.frame(a = c(1, 1), b = c("x", "x"))
+  for (case in bad) {
+    old <- options(kelvo.threads = case[[1]])
+    # Every path of the three functions, however small the input: a data
+    # frame by rows, an empty vector, a sorted one, a list.
+    for (call in list(quote(is_repeated(1:3)), quote(which_repeated(c(2, 1, 2))), quote(repeats(character())),
+                      quote(is_repeated(df)), quote(which_repeated(df)), quote(repeats(list(1, 1))))) {
+      err <- tryCatch(eval(call), error = identity)
+      expect_s3_class(err, "error")
+      if (inherits(err, "error")) {
+        expect_identical(conditionMessage(err), sprintf(msg, case[[2]]))
+        expect_identical(conditionCall(err), call)
+      }
+    }
+    options(old)
+  }
+  # Whole numbers as doubles or integers are taken.
+  for (ok in list(1, 2L, 3, 1e6, NULL)) {
+    old <- options(kelvo.threads = ok)
+    expect_identical(is_repeated(c(1, 2, 1)), c(TRUE, FALSE, TRUE))
+    options(old)
+  }
 })
 
 test_that("parts hold what their first tables were not sized for, and a value repeated everywhere", {
@@ -137,4 +165,40 @@ test_that("the test aid refuses parts and threads beyond its range", {
   expect_error(parted(1:3, 13L), "'part_bits' must be between -1 and 12")
   expect_error(parted(1:3, -2L), "'part_bits' must be between -1 and 12")
   expect_error(parted(1:3, 1L, 65L), "'threads' must be between 0 and 64")
+})
+
+test_that("one decision from a sample: one table for few distinct values at any size, parts for many", {
+  plan <- function(x) .Call(kelvo:::C_repeated_plan, x)
+  set.seed(35)
+  n <- 1e6
+  # A frame of ten distinct rows, and a vector of ten values: one small table.
+  few_rows <- data.frame(a = rep_len(1:10 + 0.5, n), b = rep_len(letters[1:10], n))
+  few <- rep_len(c(1:10 + 0.5), n)
+  for (x in list(few_rows, few)) {
+    p <- plan(x)
+    expect_identical(p[["parts"]], 1)
+    expect_lte(p[["bits"]], 10)
+    expect_lt(p[["values"]], 100)
+  }
+  expect_same(unname(is_repeated(few_rows)), rep(TRUE, n))
+  # Many distinct rows or values: parts, shared among the threads asked for.
+  many_rows <- data.frame(a = sample(n) + 0.5, b = sample(letters, n, TRUE))
+  many <- sample(n) + 0.5
+  for (threads in c(1, 2)) {
+    old <- options(kelvo.threads = threads)
+    for (x in list(many_rows, many)) {
+      p <- plan(x)
+      expect_gt(p[["parts"]], 1)
+      expect_identical(p[["threads"]], as.double(min(threads, parallel::detectCores())))
+      expect_gt(p[["values"]], 8e5)
+    }
+    options(old)
+  }
+  # A lazy column: the rows are compared by R's accessors, on the calling
+  # thread alone.
+  lazy_rows <- data.frame(a = region_only(sample(n) + 0.5), b = sample(letters, n, TRUE))
+  expect_identical(plan(lazy_rows)[["threads"]], 1)
+  # No table: a sorted vector, integers counted over their range.
+  expect_identical(plan(as.double(1:1e5))[["parts"]], -1)
+  expect_identical(plan(sample(1e5))[["parts"]], -1)
 })

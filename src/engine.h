@@ -1,0 +1,233 @@
+// The engine of distinct values: a call's configuration, the one decision
+// that a sample makes for it (one table or parts, how many, how many
+// threads), and the pass that flags the repeated items of a vector, or the
+// hashes of rows, through the table (table.h) or the parts (parts.h).
+#ifndef KELVO_ENGINE_H
+#define KELVO_ENGINE_H
+
+#include "parts.h"
+#include "table.h"
+
+namespace kelvo {
+
+// The knobs of the engine, which only the test aids turn (C_repeated_tuned,
+// C_repeated_parted): how many top bits of a vector's hashes to keep, and
+// how many low bits of a row's 32-bit hash (fewer, so that different values
+// share their slots and tags and are told apart by their keys); slots of
+// 64-bit positions as a vector of more than 2147483647 elements has them; a
+// table of 2^fixed_bits slots that never grows (0: sized and grown as
+// usual); the number of parts' bits (-1: as the sample says, 0: one table)
+// and of threads (0: as the call's configuration says); and items of more
+// than 4 bytes scattered in groups whatever their number
+// (partitioned_flags()).
+struct table_knobs {
+  int hash_bits = 64;
+  int row_hash_bits = 32;
+  bool wide = false;
+  int fixed_bits = 0;
+  int part_bits = -1;
+  int threads = 0;
+  bool grouped = false;
+};
+
+// What a call to a repeated-value routine is configured with, once, as it
+// enters (configured(), threads.cpp): the threads the option kelvo.threads
+// asks for, checked there, and the knobs.
+struct engine_plan;
+struct call_config {
+  int threads = 2;
+  table_knobs knobs;
+  engine_plan* report = nullptr;  // a test aid's (C_repeated_plan): the plan of the call's table, if any
+};
+
+// The configuration of a call as it enters: kelvo.threads read (unset or
+// NULL: 2, as R's mc.cores) and refused, in the user's call, when it is not
+// one whole number of at least 1.
+call_config configured();
+
+// The threads a call that asks for `asked` may use: no more than
+// most_threads, the cores, OMP_THREAD_LIMIT or, under R CMD check
+// (_R_CHECK_LIMIT_CORES_ set, and not to "false"), 2.
+int usable_threads(int asked);
+
+// How many elements a vector of n is sampled by: some thousands spread
+// evenly over it. A sample of 16384 sees about 80 repeats where a vector of
+// 1e6 elements holds 4e5 values: enough to size its table within a tenth. A
+// smaller vector is sampled a sixteenth: a larger share cost a noticeable
+// part of the call and sized no table better (bench/NOTES.md).
+inline int sample_size(R_xlen_t n) { return n / 16 < 16384 ? static_cast<int>(n / 16) : 16384; }
+
+// The distinct keys among m elements spread evenly over the n.
+template <class Keys>
+int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
+  using Key = decltype(key_at(0));
+  constexpr int sample_bits = 15;
+  Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
+  char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
+  std::memset(taken, 0, std::size_t(1) << sample_bits);
+  int distinct = 0;
+  for (int k = 0; k < m; ++k) {
+    const Key v = key_at(static_cast<R_xlen_t>(static_cast<double>(k) * static_cast<double>(n) / m));
+    std::uint64_t s = hash_of(v) >> (64 - sample_bits);
+    while (taken[s] && !(keys[s] == v)) s = (s + 1) & ((1u << sample_bits) - 1);
+    if (!taken[s]) {
+      taken[s] = 1;
+      keys[s] = v;
+      ++distinct;
+    }
+  }
+  return distinct;
+}
+
+// The decision for a call's n items, made once: the first table's size
+// (2^bits slots), the parts (2^part_bits, 0 for one table), the threads
+// they are shared among, and the number of distinct values expected.
+struct engine_plan {
+  int bits = 0;
+  int part_bits = 0;
+  int threads = 1;
+  double values = 0;
+};
+
+// A small vector gets a table for n at once. A larger one is sized by the
+// distinct keys of a sample, so that a vector of few values keeps a small
+// table that stays in cache, and one of many values is not moved again and
+// again as its table fills; past a number of values (part_bits_for()) it is
+// taken in parts. Rows are sampled by their hashes alike, so that a frame
+// of few distinct rows stays in one small table at any size. Parts are
+// shared among threads where `anywhere` (the comparisons call nothing of
+// R's); their positions are 32-bit (`narrow_positions`).
+template <class Keys>
+engine_plan plan_for(const Keys& key_at, R_xlen_t n, bool strings, bool anywhere, bool narrow_positions,
+                     const call_config& config) {
+  const table_knobs& knobs = config.knobs;
+  engine_plan plan;
+  plan.values = static_cast<double>(n);
+  if (knobs.fixed_bits > 0) {
+    plan.bits = knobs.fixed_bits;
+    return plan;
+  }
+  plan.bits = bits_for(static_cast<double>(n));
+  if (plan.bits > 16) {
+    const int m = sample_size(n);
+    const int distinct = sampled_distinct(key_at, n, m);
+    plan.values = distinct_among(static_cast<double>(n), values_behind(m, distinct));
+    const int bits = bits_expected(m, distinct, n);
+    plan.bits = bits > 10 ? bits : 10;
+  }
+  if (!narrow_positions) return plan;
+  plan.part_bits = knobs.part_bits >= 0 ? knobs.part_bits : part_bits_for(plan.values, n, strings);
+  if (plan.part_bits > 0)
+    plan.threads = !anywhere ? 1 : knobs.threads > 0 ? knobs.threads : usable_threads(config.threads);
+  return plan;
+}
+
+// Every hash as it is, in the package's calls; only its top bits, the
+// others cleared, in a test aid, so that different values share their
+// slots and tags and are told apart by their keys. A type each, so that
+// the calls pay nothing for the knob.
+struct full_hash {
+  std::uint64_t operator()(std::uint64_t h) const { return h; }
+};
+struct top_hash_bits {
+  std::uint64_t mask;
+  std::uint64_t operator()(std::uint64_t h) const { return h & mask; }
+};
+
+// A vector's items as its one table hashes them (table.h).
+template <class Narrow> struct vector_hasher {
+  Narrow narrow;
+  template <class Key> std::uint64_t in_place(const Key& k) const { return narrow(hash_of(k)); }
+  template <class Key> std::uint64_t from_memory(const Key& k) const { return narrow(memory_hash_of(k)); }
+};
+
+// What the one table reads back of a vector: its elements' keys, in place
+// (element_keys), and rows compared in full by same(j, i).
+template <int RTYPE, class Same> struct vector_held {
+  element_keys<RTYPE> keys;
+  Same same_rows;
+  static constexpr bool by_keys = decides_alone<Same>;
+  auto key(R_xlen_t j) const { return keys(j); }
+  bool same(R_xlen_t j, R_xlen_t i) const { return same_rows(j, i); }
+  void touch(R_xlen_t j) const { keys.touch(j); }
+};
+
+// The flags of x through one table of Pos slots, sized 2^bits to begin
+// with. A small first table lives on the stack. A larger one may take the
+// kept slots: then the pass runs within keeping_slots(), so that they are
+// free again however it ends (which costs a small call too much to pay
+// always).
+template <int RTYPE, class Pos, class Narrow, class Same>
+void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const element_keys<RTYPE>& key_at,
+                     Narrow narrow, const Same& same) {
+  distinct_table<Pos, r_slots> t;
+  t.lay_out(n);
+  t.memory.begin();
+  t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
+  constexpr std::size_t on_stack_most = 32768;
+  alignas(64) unsigned char on_stack[on_stack_most];
+  const bool small = (std::size_t(sizeof(Pos)) << bits) <= on_stack_most;
+  t.memory.keep = true;
+  t.memory.stack = small ? on_stack : nullptr;
+  t.memory.stack_bytes = on_stack_most;
+  constexpr int first = RTYPE == STRSXP ? 2 : 0;
+  const vector_hasher<Narrow> hash{narrow};
+  const vector_held<RTYPE, Same> held{key_at, same};
+  auto pass = [&]() {
+    t.make(bits);
+    if (fixed) t.limit = R_XLEN_T_MAX;
+    for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+      raise_fault(probe_items(t, p, start, len, n, flags, first, [](elt_t<RTYPE> v) { return key_of(v); }, hash,
+                              held));
+      return true;
+    });
+    t.memory.drop();
+  };
+  if (small) pass();
+  else keeping_slots(pass);
+  UNPROTECT(2);
+}
+
+// Flags the repeated elements of x (n of them) into flags, through one
+// table or a part at a time, as plan_for() decides. same(j, i) says whether
+// elements j and i whose keys are equal are equal (keys_decide: always);
+// `same_anywhere` that it calls nothing of R's, so that the parts may be
+// shared among threads. A string's first occurrence is flagged 2 (or 3
+// when repeated), for the caller to clear; strings taken a part at a time
+// (`marks` given) have the marks of their distinct strings noted there,
+// and no 2s (marks->complete). Slots hold 32-bit positions up to 2147483647
+// elements, 64-bit ones beyond (or when knobs.wide).
+template <int RTYPE, class Same = keys_decide>
+void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Same same = {},
+                  bool same_anywhere = true, string_marks* marks = nullptr) {
+  const table_knobs& knobs = config.knobs;
+  const element_keys<RTYPE> key_at(x);
+  const bool narrow_positions = n <= int_max && !knobs.wide;
+  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
+  if (config.report != nullptr) *config.report = plan;
+  auto with = [&](auto narrow) {
+    if (plan.part_bits > 0) {
+      constexpr std::uint8_t first = RTYPE == STRSXP ? 2 : 0;
+      if constexpr (decides_alone<Same>) {
+        using Key = decltype(key_at(0));
+        partitioned_flags<Key>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
+                               narrow, same, first, marks, knobs.grouped);
+        if (marks != nullptr) marks->complete = true;
+      } else {
+        partitioned_flags<row_item>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads, narrow,
+                                    same, first, nullptr, knobs.grouped);
+      }
+    } else if (narrow_positions) {
+      one_table_flags<RTYPE, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
+    } else {
+      one_table_flags<RTYPE, std::uint64_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
+    }
+  };
+  if (knobs.hash_bits >= 64) return with(full_hash());
+  const int kept = knobs.hash_bits > 0 ? knobs.hash_bits : 0;
+  with(top_hash_bits{~(~std::uint64_t(0) >> kept)});
+}
+
+}  // namespace kelvo
+
+#endif  // KELVO_ENGINE_H
