@@ -77,7 +77,12 @@
 #' * A vector whose class has its own [is.na()] method gets that method's
 #'   answer in `which_na()`; `first_nonfinite()` and `is_nonfinite()` use
 #'   its [is.finite()] method, and without one they stop with a message
-#'   saying to use `which_na()` or `is.na()`. A class with its own
+#'   saying to use `which_na()` or `is.na()`. A `POSIXlt` time is one such
+#'   class, and which of the two it meets depends on R: from R 4.3.0 on, R
+#'   has an `is.finite()` method for `POSIXlt`, and `first_nonfinite(x)` is
+#'   `match(TRUE, !is.finite(x), 0L)` and `is_nonfinite(x)` is
+#'   `!is.finite(x)`, one flag per time; before 4.3.0 both stop and point
+#'   to `which_na()`. A class with its own
 #'   [duplicated()] method (`vctrs_vctr` classes, `haven_labelled`) gets that
 #'   method's answer in the repeated-value functions, through R and at R's
 #'   speed; the flags of every occurrence come from the method's forward
@@ -103,10 +108,13 @@
 #' The repeated-value functions split a vector of some hundreds of thousands
 #' of distinct values or more into parts, and share the parts among threads
 #' (never while R itself runs anything). The option `kelvo.threads` sets
-#' how many: 2 when it is unset, as R's `mc.cores`; never more than the
-#' cores, nor than the environment variable `OMP_THREAD_LIMIT`, nor than 2
-#' under `R CMD check`. The answers are the same for every number of
-#' threads; `options(kelvo.threads = 1)` keeps every call on one thread.
+#' how many: 2 when it is unset (or `NULL`), as R's `mc.cores`; never more
+#' than 64, than the cores, than the environment variable
+#' `OMP_THREAD_LIMIT`, nor than 2 under `R CMD check`. Any other value than
+#' one whole number of at least 1 (`"4"`, `TRUE`, `2.9`, `0`, `NA`,
+#' `c(2, 4)`) is refused by each of these functions with a message that
+#' says so. The answers are the same for every number of threads;
+#' `options(kelvo.threads = 1)` keeps every call on one thread.
 #'
 #' @name kelvo_rules
 #' @aliases kelvo-rules

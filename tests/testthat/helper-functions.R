@@ -3,6 +3,13 @@
 
 refused <- structure("refused", class = "kelvo_refused")
 
+# Whether R, as it runs the tests, has a method of `generic` for a class of
+# x: what a class's own method decides can differ from one version of R
+# to the next (R 4.3.0 gave POSIXlt an is.finite() method).
+own_method <- function(x, generic) {
+  any(vapply(class(x), function(k) !is.null(utils::getS3method(generic, k, optional = TRUE)), NA))
+}
+
 # Kinds of object, as the help pages sort them.
 numeric_vector <- function(x) (is.logical(x) || is.integer(x) || is.double(x)) && !is.factor(x)
 number_vector <- function(x) numeric_vector(x) || is.complex(x)
@@ -182,7 +189,7 @@ functions_table <- list(
     base = function(x) match(TRUE, !is.finite(x), nomatch = 0L),
     promised = function(x) {
       if (is.null(x)) return(0L)
-      if (!is.atomic(x)) return(refused)
+      if (!is.atomic(x) && !(is.object(x) && !is.data.frame(x) && own_method(x, "is.finite"))) return(refused)
       match(TRUE, !is.finite(x), 0L)
     },
     routine = "C_anyNF", slots = list(x = c(1, NA)),
@@ -249,7 +256,7 @@ functions_table <- list(
     base = function(x) !is.finite(x),
     promised = function(x) {
       if (is.null(x)) return(logical())
-      if (!is.atomic(x)) return(refused)
+      if (!is.atomic(x) && !(is.object(x) && !is.data.frame(x) && own_method(x, "is.finite"))) return(refused)
       out <- as.vector(!is.finite(x))
       if (is.array(x)) {
         dim(out) <- dim(x)

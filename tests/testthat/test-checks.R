@@ -2,6 +2,11 @@
 # user's call to that function (never in one of the package's helpers).
 
 df <- data.frame(a = 1)
+# A classed list with an is.na() method and no is.finite() one, as POSIXlt
+# was before R 4.3.0 (which of the two POSIXlt meets is R's to say: the
+# objects test derives it).
+timelike <- structure(list(1, NA), class = "kelvo_timelike")
+registerS3method("is.na", "kelvo_timelike", function(x) vapply(unclass(x), is.na, NA), envir = baseenv())
 num_must <- "'x' must be a logical or numeric vector, not "
 cpl_must <- "'x' must be a logical, numeric or complex vector, not "
 chr_must <- "'x' must be a character vector, not "
@@ -29,8 +34,10 @@ refusals <- list(
   list(quote(first_nonfinite(df)), "'x' is a data frame: use first_nonfinite(x$column) for one of its columns."),
   list(quote(first_nonfinite(list(1))), "'x' must be an atomic vector, not a list: give one element, or unlist(x)."),
   list(quote(first_nonfinite(sum)), "'x' must be an atomic vector, not a function: give a vector."),
-  list(quote(first_nonfinite(as.POSIXlt("2024-01-01"))),
-       "'x' has class 'POSIXlt', whose is.na() method decides what is missing: use which_na(x) or is.na(x) for its missing values."),
+  list(quote(first_nonfinite(timelike)),
+       "'x' has class 'kelvo_timelike', whose is.na() method decides what is missing: use which_na(x) or is.na(x) for its missing values."),
+  list(quote(is_nonfinite(timelike)),
+       "'x' has class 'kelvo_timelike', whose is.na() method decides what is missing: use which_na(x) or is.na(x) for its missing values."),
   list(quote(is_nonfinite(df)), "'x' is a data frame: use is_nonfinite(x$column) for one of its columns."),
   list(quote(is_nonfinite(structure(list(1), class = "rec"))), "'x' must be an atomic vector, not an object of class 'rec': give one element, or unlist(x)."),
   list(quote(is_nonfinite(new.env())), "'x' must be an atomic vector, not an environment: give a vector."),
@@ -104,7 +111,11 @@ test_that("every refusal gives its message in the user's call to the function", 
     user <- eval(call("function", NULL, r[[1]]))
     e <- tryCatch(user(), error = identity)
     label <- deparse(r[[1]], width.cutoff = 500L)
-    expect_s3_class(e, "error")
+    # An answer where a refusal was expected fails here, naming the call,
+    # rather than in conditionMessage() of that answer.
+    refused <- inherits(e, "error")
+    expect(refused, sprintf("%s gave an answer, not the refusal expected", label))
+    if (!refused) next
     expect_identical(conditionMessage(e), r[[2]], label = label)
     expect_identical(conditionCall(e), r[[1]], label = label)
   }
