@@ -126,14 +126,17 @@ extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_b
 // A test aid, not part of the interface: C_repeated() a part at a time, in
 // 2^part_bits parts (0: one table; -1: as the package chooses) shared among
 // `threads` threads (0: as the package chooses), items of more than 4 bytes
-// scattered in groups when `grouped`. A data frame is taken by rows
-// (C_repeated_rows).
-extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped) {
+// scattered in groups when `grouped`, and only `hash_bits` bits of each
+// hash kept (the top ones of a vector's, the low ones of a row's), so that
+// values meet in a part's slots and are told apart there by their keys, or
+// rows by their columns. A data frame is taken by rows (C_repeated_rows).
+extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits) {
   call_config config = configured();
   table_knobs& knobs = config.knobs;
   knobs.part_bits = Rf_asInteger(part_bits);
   knobs.threads = Rf_asInteger(threads);
   knobs.grouped = Rf_asLogical(grouped) == TRUE;
+  knobs.hash_bits = knobs.row_hash_bits = Rf_asInteger(hash_bits);
   if (knobs.part_bits < -1 || knobs.part_bits > most_part_bits)
     Rf_error("'part_bits' must be between -1 and %d.", most_part_bits);
   if (knobs.threads < 0 || knobs.threads > most_threads)

@@ -157,7 +157,7 @@ template <int RTYPE, class Same> struct vector_held {
 // kept slots: then the pass runs within keeping_slots(), so that they are
 // free again however it ends (which costs a small call too much to pay
 // always).
-template <int RTYPE, class Pos, class Narrow, class Same>
+template <int RTYPE, class Pos, int First, class Narrow, class Same>
 void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const element_keys<RTYPE>& key_at,
                      Narrow narrow, const Same& same) {
   distinct_table<Pos, r_slots> t;
@@ -170,15 +170,14 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
   t.memory.keep = true;
   t.memory.stack = small ? on_stack : nullptr;
   t.memory.stack_bytes = on_stack_most;
-  constexpr int first = RTYPE == STRSXP ? 2 : 0;
   const vector_hasher<Narrow> hash{narrow};
   const vector_held<RTYPE, Same> held{key_at, same};
   auto pass = [&]() {
     t.make(bits);
     if (fixed) t.limit = R_XLEN_T_MAX;
     for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-      raise_fault(probe_items(t, p, start, len, n, flags, first, [](elt_t<RTYPE> v) { return key_of(v); }, hash,
-                              held));
+      raise_fault(probe_items<First>(t, p, start, len, n, flags, [](elt_t<RTYPE> v) { return key_of(v); }, hash,
+                                     held));
       return true;
     });
     t.memory.drop();
@@ -205,22 +204,22 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   const bool narrow_positions = n <= int_max && !knobs.wide;
   const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
   if (config.report != nullptr) *config.report = plan;
+  constexpr int first = RTYPE == STRSXP ? 2 : 0;
   auto with = [&](auto narrow) {
     if (plan.part_bits > 0) {
-      constexpr std::uint8_t first = RTYPE == STRSXP ? 2 : 0;
       if constexpr (decides_alone<Same>) {
         using Key = decltype(key_at(0));
-        partitioned_flags<Key>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
-                               narrow, same, first, marks, knobs.grouped);
+        partitioned_flags<Key, first>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
+                                      plan.threads, narrow, same, marks, knobs.grouped);
         if (marks != nullptr) marks->complete = true;
       } else {
-        partitioned_flags<row_item>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads, narrow,
-                                    same, first, nullptr, knobs.grouped);
+        partitioned_flags<row_item, first>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
+                                           narrow, same, nullptr, knobs.grouped);
       }
     } else if (narrow_positions) {
-      one_table_flags<RTYPE, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
+      one_table_flags<RTYPE, std::uint32_t, first>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
     } else {
-      one_table_flags<RTYPE, std::uint64_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
+      one_table_flags<RTYPE, std::uint64_t, first>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
     }
   };
   if (knobs.hash_bits >= 64) return with(full_hash());

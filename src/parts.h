@@ -261,7 +261,7 @@ inline std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, st
 // The work of the parts of one batch, shared among threads (share_out()).
 // Each part is flagged through a table of its own, which starts at 2^bits
 // slots (never more than the part needs) and grows as any table does.
-template <class Item, class Narrow, class Same> struct part_batch {
+template <class Item, int First, class Narrow, class Same> struct part_batch {
   Item* items;                   // the scattered items of the batch's group
   const std::uint32_t* starts;   // each part's first item in the vector's flags
   std::uint32_t group_start;     // the group's first item there
@@ -272,7 +272,6 @@ template <class Item, class Narrow, class Same> struct part_batch {
   int bits;                      // a part's first table: 2^bits slots
   Narrow narrow;
   const Same* same;
-  std::uint8_t first;
   std::uint32_t* firsts;         // strings: how many distinct ones each part holds, at its front
   static void work(void* data, R_xlen_t k, int thread) {
     auto* b = static_cast<part_batch*>(data);
@@ -291,7 +290,7 @@ template <class Item, class Narrow, class Same> struct part_batch {
       pt.fault = table_out_of_memory;
       return;
     }
-    pt.fault = probe_items(t, static_cast<const Item*>(items), 0, m, m, out, b->first,
+    pt.fault = probe_items<First>(t, static_cast<const Item*>(items), 0, m, m, out,
                            [](const Item& it) -> const Item& { return it; }, part_hasher<Narrow>{b->narrow, b->table_shift},
                            part_held<Item, Same>{items, b->same});
     // The table's memory, done with, is the scratch of the sort of the
@@ -330,10 +329,9 @@ constexpr double one_scatter_most = 33554432;
 // Strings (`marks` given) are parted by address, and the marks of each
 // part's distinct strings read, in the order of their addresses, as its
 // batch is done; their flags then carry no 2s.
-template <class Item, class Source, class Narrow, class Same>
+template <class Item, int First, class Source, class Narrow, class Same>
 void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits, double distinct, int threads,
-                       const Narrow& narrow, const Same& same, std::uint8_t first, string_marks* marks = nullptr,
-                       bool grouped = false) {
+                       const Narrow& narrow, const Same& same, string_marks* marks = nullptr, bool grouped = false) {
   const int parts = 1 << part_bits;
   part_map<Item, Narrow> part{part_bits, narrow, nullptr, 0, 0};
   if constexpr (address_sized<Item>) {
@@ -389,8 +387,8 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   std::int32_t* batch_parts = reinterpret_cast<std::int32_t*>(R_alloc(parts, sizeof(std::int32_t)));
   std::uint32_t* firsts =
       marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
-  part_batch<Item, Narrow, Same> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(), bits,
-                                       narrow, &same, first, firsts};
+  part_batch<Item, First, Narrow, Same> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(),
+                                              bits, narrow, &same, firsts};
   // Between batches of about 2^22 items, an interrupt check (the threads
   // are done by then).
   constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
@@ -425,7 +423,7 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
         batch_parts[count++] = p;
         size += starts[p + 1] - starts[p];
       }
-      share_out(tables_count, count, &part_batch<Item, Narrow, Same>::work, &batch);
+      share_out(tables_count, count, &part_batch<Item, First, Narrow, Same>::work, &batch);
       for (int t = 0; t < tables_count; ++t) raise_fault(tables[t].fault);
       if constexpr (address_sized<Item>) {
         for (R_xlen_t k = 0; marks != nullptr && k < count && marks->address_is_equality(); ++k) {

@@ -12,6 +12,12 @@
 #include <cstdlib>
 #include <type_traits>
 
+#if defined(__GNUC__)
+#define KELVO_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define KELVO_ALWAYS_INLINE
+#endif
+
 namespace kelvo {
 
 // ---------------------------------------------------------------------------
@@ -276,87 +282,99 @@ table_fault grow(distinct_table<Pos, Memory>& t, R_xlen_t seen, R_xlen_t n, cons
   return table_fine;
 }
 
-// Items start .. start + len - 1 of the n the table serves, at p[0 .. len -
-// 1], each looked up in the table and entered when new. One pass: an item
-// whose key is already in the table is repeated, and so is the first
-// occurrence of its value, flagged when the second one shows up. Each
-// item's flag is 1 when repeated; a first occurrence carries `first`
-// besides (a string's, so that the distinct strings can be found after the
-// pass without reading any string here). key_of(p[i]) is an item's key.
-//
-// Two loops over the same steps. A table read in place (see in_place_most)
-// is walked from an item's home slot until it meets its value or a free
-// slot, on a branch per slot. One read from memory has its slots fetched a
-// few items ahead, so that the cache misses overlap, and the home slot's
-// outcome decided without a branch. Which of the two a table is was fixed
-// when it was first made: one that grows past the bound keeps its loop and
-// its hash.
-//
-// key_of, hash and held are taken by value: copies of the loop's own, which
-// stores to the flags (a byte may alias anything) cannot be taken to
-// change.
-template <class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
-table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                        Flag* flags, Flag first, const KeyOf key_of, const Hash hash, const Held held) {
-  constexpr R_xlen_t ahead = 16;
-  // The table as the loop reads it, in plain locals (stores to the flags
-  // could otherwise alias it); read again after the table grows.
-  Pos* slots = t.slots;
-  std::uint64_t mask = t.mask;
-  int bits = t.bits;
-  R_xlen_t used = t.used, limit = t.limit;
-  const Pos twice = t.twice, low = t.low;
-  auto tag = [&](std::uint64_t h) { return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low; };
-  auto home = [&](std::uint64_t h) { return h >> (64 - bits); };
-  auto held_at = [&](Pos e) { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; };
-  // After the item at i: a larger table when this one is full.
-  auto make_room = [&](R_xlen_t i) {
+// The number of items from which a table read in place stores a repeat's
+// first-occurrence flag on every repeat rather than on the second alone.
+constexpr R_xlen_t store_always_from = 65536;
+
+// The table as a probe's loop reads it, in plain locals (stores to the
+// flags could otherwise alias it), read again after the table grows.
+template <class Pos> struct table_view {
+  Pos* slots;
+  std::uint64_t mask;
+  int bits;
+  R_xlen_t used, limit;
+  Pos twice, low;
+  template <class Table> explicit table_view(const Table& t)
+      : slots(t.slots), mask(t.mask), bits(t.bits), used(t.used), limit(t.limit), twice(t.twice), low(t.low) {}
+  Pos tag(std::uint64_t h) const { return static_cast<Pos>((h << bits) >> (64 - 8 * sizeof(Pos))) & ~low; }
+  std::uint64_t home(std::uint64_t h) const { return h >> (64 - bits); }
+  R_xlen_t held(Pos e) const { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; }
+  // After `seen` of the n items: a larger table when this one is full.
+  // Inlined: a call would take the view's address, and its fields would
+  // live in memory, read again after every store to the flags.
+  template <class Table, class Hash, class Held>
+  KELVO_ALWAYS_INLINE table_fault make_room(Table& t, R_xlen_t seen, R_xlen_t n, const Hash& hash, const Held& held) {
     if (used <= limit) return table_fine;
     t.used = used;
-    const table_fault fault = grow(t, start + i + 1, n, hash, held);
+    const table_fault fault = grow(t, seen, n, hash, held);
     slots = t.slots;
     mask = t.mask;
     bits = t.bits;
     limit = t.limit;
     return fault;
-  };
-  const Flag repeat = 1, first_repeat = static_cast<Flag>(1 | first);
+  }
+};
+
+// probe_items() on a table read in place. Each loop is a function of its
+// own, so that the registers are the loop's alone.
+template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
+                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held) {
+  constexpr Flag first = First;
+  table_view<Pos> v(t);
+  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | First);
   Flag* f = flags + start;
-  if (!t.from_memory) {
-    for (R_xlen_t i = 0; i < len; ++i) {
-      const auto k = key_of(p[i]);
-      const std::uint64_t h = hash.in_place(k);
-      const Pos own = tag(h);
-      int wraps = 0;
-      for (std::uint64_t s = home(h);;) {
-        const Pos e = slots[s];
-        if (e == 0) {
-          slots[s] = own | static_cast<Pos>(start + i + 1);
-          ++used;
-          f[i] = first;
+  // Below, the flags of a first occurrence stay in cache and the branch
+  // costs less than the stores (bench/NOTES.md).
+  const bool store_always = n >= store_always_from;
+  for (R_xlen_t i = 0; i < len; ++i) {
+    const auto k = key_of(p[i]);
+    const std::uint64_t h = hash.in_place(k);
+    const Pos own = v.tag(h);
+    int wraps = 0;
+    for (std::uint64_t s = v.home(h);;) {
+      const Pos e = v.slots[s];
+      if (e == 0) {
+        v.slots[s] = own | static_cast<Pos>(start + i + 1);
+        ++v.used;
+        f[i] = first;
+        break;
+      }
+      if ((e & ~v.low) == own) {
+        const R_xlen_t j = v.held(e);
+        if (held.key(j) == k && held.same(j, start + i)) {
+          f[i] = repeat;
+          // The first occurrence is flagged once: the slot's "seen twice"
+          // bit. Whether a repeat is the second occurrence of its value
+          // is a branch taken at random; past `store_always` items the
+          // flag and the bit are stored again by every repeat instead.
+          if (store_always || !(e & v.twice)) {
+            flags[j] = first_repeat;
+            v.slots[s] = e | v.twice;
+          }
           break;
         }
-        if ((e & ~low) == own) {
-          const R_xlen_t j = held_at(e);
-          if (held.key(j) == k && held.same(j, start + i)) {
-            f[i] = repeat;
-            if (!(e & twice)) {  // the first occurrence, flagged once
-              flags[j] = first_repeat;
-              slots[s] = e | twice;
-            }
-            break;
-          }
-        }
-        // A walk that comes round to slot 0 a second time has seen every
-        // slot.
-        s = (s + 1) & mask;
-        if (s == 0 && ++wraps == 2) return table_went_round;
       }
-      if (const table_fault fault = make_room(i)) return fault;
+      // A walk that comes round to slot 0 a second time has seen every
+      // slot.
+      s = (s + 1) & v.mask;
+      if (s == 0 && ++wraps == 2) return table_went_round;
     }
-    t.used = used;
-    return table_fine;
+    if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
   }
+  t.used = v.used;
+  return table_fine;
+}
+
+// probe_items() on a table read from memory.
+template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
+                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held) {
+  constexpr Flag first = First;
+  constexpr R_xlen_t ahead = 16;
+  table_view<Pos> v(t);
+  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | First);
+  Flag* f = flags + start;
   // Each item's key and hash are worked out once, `ahead` items before its
   // turn, and kept in a ring until then.
   using Key = std::decay_t<decltype(key_of(p[0]))>;
@@ -374,34 +392,34 @@ table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t 
     // arrived, the earlier item it holds.
     if (i + ahead < len) {
       note(i + ahead);
-      prefetch(&slots[home(hashes[(i + ahead) % ring])]);
+      prefetch(&v.slots[v.home(hashes[(i + ahead) % ring])]);
       const std::uint64_t g = hashes[(i + ahead / 2) % ring];
-      const Pos e = slots[home(g)];
-      const bool may = (e != 0) & ((e & ~low) == tag(g));
-      held.touch(may ? held_at(e) : 0);
+      const Pos e = v.slots[v.home(g)];
+      const bool may = (e != 0) & ((e & ~v.low) == v.tag(g));
+      held.touch(may ? v.held(e) : 0);
     }
     const Key k = keys[i % ring];
     const std::uint64_t h = hashes[i % ring];
-    const Pos own = tag(h);
-    std::uint64_t s = home(h);
-    Pos e = slots[s];
+    const Pos own = v.tag(h);
+    std::uint64_t s = v.home(h);
+    Pos e = v.slots[s];
     // Most items find their home slot free or holding their value: that
     // case is decided without a branch on the outcome (a slot whose tag
     // differs reads item 0 for nothing), since which of the two it is
     // cannot be predicted. Others walk on to the next slots.
-    R_xlen_t j = held_at(e);
-    const bool may = (e != 0) & ((e & ~low) == own);
+    R_xlen_t j = v.held(e);
+    const bool may = (e != 0) & ((e & ~v.low) == own);
     bool hit = may & (held.key(may ? j : 0) == k);
     if constexpr (!Held::by_keys) hit = hit && held.same(j, start + i);
     if (e != 0 && !hit) {
       int wraps = 0;
       for (;;) {
-        s = (s + 1) & mask;
+        s = (s + 1) & v.mask;
         if (s == 0 && ++wraps == 2) return table_went_round;
-        e = slots[s];
+        e = v.slots[s];
         if (e == 0) break;
-        if ((e & ~low) != own) continue;
-        j = held_at(e);
+        if ((e & ~v.low) != own) continue;
+        j = v.held(e);
         if (held.key(j) == k && held.same(j, start + i)) {
           hit = true;
           break;
@@ -413,13 +431,41 @@ table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t 
     // branching (a store with nothing to flag goes to spare).
     f[i] = hit ? repeat : first;
     Flag spare;
-    *((hit & !(e & twice)) ? flags + j : &spare) = first_repeat;
-    slots[s] = hit ? e | twice : own | static_cast<Pos>(start + i + 1);
-    used += !hit;
-    if (const table_fault fault = make_room(i)) return fault;
+    *((hit & !(e & v.twice)) ? flags + j : &spare) = first_repeat;
+    v.slots[s] = hit ? e | v.twice : own | static_cast<Pos>(start + i + 1);
+    v.used += !hit;
+    if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
   }
-  t.used = used;
+  t.used = v.used;
   return table_fine;
+}
+
+
+// Items start .. start + len - 1 of the n the table serves, at p[0 .. len -
+// 1], each looked up in the table and entered when new. One pass: an item
+// whose key is already in the table is repeated, and so is the first
+// occurrence of its value, flagged when the second one shows up. Each
+// item's flag is 1 when repeated; a first occurrence carries `first`
+// besides (a string's, so that the distinct strings can be found after the
+// pass without reading any string here): First, 0 or 2. key_of(p[i]) is
+// an item's key.
+//
+// Two loops over the same steps. A table read in place (see in_place_most)
+// is walked from an item's home slot until it meets its value or a free
+// slot, on a branch per slot. One read from memory has its slots fetched a
+// few items ahead, so that the cache misses overlap, and the home slot's
+// outcome decided without a branch. Which of the two a table is was fixed
+// when it was first made: one that grows past the bound keeps its loop and
+// its hash.
+//
+// key_of, hash and held are taken by value: copies of the loop's own, which
+// stores to the flags (a byte may alias anything) cannot be taken to
+// change.
+template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
+                        Flag* flags, const KeyOf& key_of, const Hash& hash, const Held& held) {
+  return t.from_memory ? probe_fetching<First>(t, p, start, len, n, flags, key_of, hash, held)
+                       : probe_in_place<First>(t, p, start, len, n, flags, key_of, hash, held);
 }
 
 }  // namespace kelvo

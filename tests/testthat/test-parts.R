@@ -4,8 +4,8 @@
 # number of parts (2^part_bits, 0 for one table, -1 as the package
 # chooses), of threads, and whether items of more than 4 bytes are
 # scattered in groups, so that every path is taken on small inputs.
-parted <- function(x, part_bits = -1L, threads = 0L, grouped = FALSE) {
-  unname(.Call(kelvo:::C_repeated_parted, x, as.integer(part_bits), as.integer(threads), grouped))
+parted <- function(x, part_bits = -1L, threads = 0L, grouped = FALSE, hash_bits = 64L) {
+  unname(.Call(kelvo:::C_repeated_parted, x, as.integer(part_bits), as.integer(threads), grouped, as.integer(hash_bits)))
 }
 flags_of <- function(x) unname(both_ways(x))
 # identical(), told in a line: a diff of a million flags would take minutes.
@@ -26,6 +26,9 @@ test_that("every type and every mix of encoding marks is answered as duplicated(
   for (bits in c(1L, 5L, 12L)) for (threads in c(1L, 3L)) for (grouped in c(FALSE, TRUE)) {
     expect_agrees(inputs, function(x) parted(x, bits, threads, grouped), flags_of)
   }
+  # Hashes cut to their top 14 bits: values of a part meet in its slots and
+  # are told apart by their keys.
+  expect_agrees(inputs, function(x) parted(x, 5L, 2L, FALSE, 14L), flags_of)
   # A lazy vector is read by regions, on one thread; its parts may still be
   # shared.
   lazy <- list(region_only(sample(c(NA, NaN, -0, 0, runif(3e3)), 2e4, TRUE)),
@@ -158,6 +161,9 @@ test_that("data frame rows are flagged in parts as duplicated() flags them", {
     data.frame(v = region_only(sample(c(0.5, NaN, NA), n, TRUE)), w = sample(2e3, n, TRUE) + 0.5))
   for (d in frames) for (threads in c(1L, 3L)) {
     expect_same(parted(d, 5L, threads, TRUE), flags_of(d))
+    # Rows' hashes cut to 6 bits: rows of different values meet in every
+    # part and are told apart column by column.
+    expect_same(parted(d, 3L, threads, FALSE, 6L), flags_of(d))
   }
 })
 
