@@ -93,7 +93,12 @@ are compared by their 64 bits, and \code{repeats()} keeps the class.
 \item A vector whose class has its own \code{\link[=is.na]{is.na()}} method gets that method's
 answer in \code{which_na()}; \code{first_nonfinite()} and \code{is_nonfinite()} use
 its \code{\link[=is.finite]{is.finite()}} method, and without one they stop with a message
-saying to use \code{which_na()} or \code{is.na()}. A class with its own
+saying to use \code{which_na()} or \code{is.na()}. A \code{POSIXlt} time is one such
+class, and which of the two it meets depends on R: from R 4.3.0 on, R
+has an \code{is.finite()} method for \code{POSIXlt}, and \code{first_nonfinite(x)} is
+\code{match(TRUE, !is.finite(x), 0L)} and \code{is_nonfinite(x)} is
+\code{!is.finite(x)}, one flag per time; before 4.3.0 both stop and point
+to \code{which_na()}. A class with its own
 \code{\link[=duplicated]{duplicated()}} method (\code{vctrs_vctr} classes, \code{haven_labelled}) gets that
 method's answer in the repeated-value functions, through R and at R's
 speed; the flags of every occurrence come from the method's forward
@@ -124,10 +129,13 @@ sequence has no \code{NA}, and its extremes sit at its ends.
 The repeated-value functions split a vector of some hundreds of thousands
 of distinct values or more into parts, and share the parts among threads
 (never while R itself runs anything). The option \code{kelvo.threads} sets
-how many: 2 when it is unset, as R's \code{mc.cores}; never more than the
-cores, nor than the environment variable \code{OMP_THREAD_LIMIT}, nor than 2
-under \verb{R CMD check}. The answers are the same for every number of
-threads; \code{options(kelvo.threads = 1)} keeps every call on one thread.
+how many: 2 when it is unset (or \code{NULL}), as R's \code{mc.cores}; never more
+than 64, than the cores, than the environment variable
+\code{OMP_THREAD_LIMIT}, nor than 2 under \verb{R CMD check}. Any other value than
+one whole number of at least 1 (\code{"4"}, \code{TRUE}, \code{2.9}, \code{0}, \code{NA},
+\code{c(2, 4)}) is refused by each of these functions with a message that
+says so. The answers are the same for every number of threads;
+\code{options(kelvo.threads = 1)} keeps every call on one thread.
 }
 
 \examples{

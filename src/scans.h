@@ -110,7 +110,7 @@ inline R_xlen_t first_index(SEXP x, R_xlen_t n, Pred hit) {
 
 // Calls emit(position), 1-based and in order, for every element from index
 // `from` to n - 1 for which hit(element) holds. Tests with an SSE2 form look
-// at eight elements at a time and emit the hits from the bits of one mask.
+// at sixteen elements at a time and emit the hits from the bits of one mask.
 template <int RTYPE, class Pred, class Emit>
 inline void for_each_hit(SEXP x, R_xlen_t from, R_xlen_t n, const Pred& hit, Emit&& emit) {
   using T = elt_t<RTYPE>;
