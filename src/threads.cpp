@@ -26,7 +26,9 @@ bool whole_threads(SEXP v, int* threads) {
   } else {
     return false;
   }
-  if (!(d >= 1) || d != std::floor(d) || !std::isfinite(d)) return false;
+  // (On the bits: under -ffast-math the compiler may take every double
+  // for finite.)
+  if (!is_finite_bits(d) || !(d >= 1) || d != std::floor(d)) return false;
   *threads = d > most_threads ? most_threads : static_cast<int>(d);
   return true;
 }

@@ -60,7 +60,7 @@ for (s in strings) {
 }
 # Vectors and rows a part at a time (the test aid sets the parts, the
 # threads and the groups of the scatter), strings among them.
-parted <- function(x, threads) .Call(kelvo:::C_repeated_parted, x, 3L, threads, TRUE)
+parted <- function(x, threads) .Call(kelvo:::C_repeated_parted, x, 3L, threads, TRUE, 64L)
 for (x in list(more$chr, num$dbl, num$spread, more$cplx, more$rows, strings$latin1)) {
   add(parted, x, 1L); add(parted, x, 2L)
 }
