@@ -342,7 +342,7 @@ table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
       }
       if ((e & ~v.low) == own) {
         const R_xlen_t j = v.held(e);
-        if (held.key(j) == k && held.same(j, start + i)) {
+        if (held.key(j) == k && held.same(j, start + i)) {  // its value
           f[i] = repeat;
           // The first occurrence is flagged once: the slot's "seen twice"
           // bit. Whether a repeat is the second occurrence of its value

@@ -89,12 +89,17 @@ test_that("a kelvo.threads that is not one whole number of at least 1 is refused
               list(Inf, "Inf"), list(c(2, 4), "a double vector of length 2"), list(list(2), "a list"),
               list(factor("2"), "a factor"))
   df <- data.frame(a = c(1, 1), b = c("x", "x"))
+  # Frames the package's own functions pass on to each other: one column
+  # (taken as that column), a subclass (through the class rules).
+  one <- data.frame(a = c(1, 1))
+  sub <- structure(df, class = c("kelvo_subframe", "data.frame"))
   for (case in bad) {
     old <- options(kelvo.threads = case[[1]])
     # Every path of the three functions, however small the input: a data
     # frame by rows, an empty vector, a sorted one, a list.
     for (call in list(quote(is_repeated(1:3)), quote(which_repeated(c(2, 1, 2))), quote(repeats(character())),
-                      quote(is_repeated(df)), quote(which_repeated(df)), quote(repeats(list(1, 1))))) {
+                      quote(is_repeated(df)), quote(which_repeated(df)), quote(repeats(list(1, 1))),
+                      quote(is_repeated(one)), quote(which_repeated(sub)), quote(repeats(sub)))) {
       err <- tryCatch(eval(call), error = identity)
       expect_s3_class(err, "error")
       if (inherits(err, "error")) {
