@@ -157,9 +157,18 @@ template <int RTYPE, class Same> struct vector_held {
 // kept slots: then the pass runs within keeping_slots(), so that they are
 // free again however it ends (which costs a small call too much to pay
 // always).
+//
+// Strings (`marks` given) are keyed by their addresses, and the answer
+// stands only where the encoding marks of the distinct strings say that
+// addresses are R's equality (marks.h). The new strings of each run of 256
+// elements are gathered as the run is probed, their objects fetched as the
+// next run is, and their marks read then, one run behind: every mark is
+// read once, from memory already on its way, without a second walk over
+// the vector. The pass stops at the first run whose marks rule addresses
+// out (R's duplicated() then answers).
 template <int RTYPE, class Pos, int First, class Narrow, class Same>
 void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const element_keys<RTYPE>& key_at,
-                     Narrow narrow, const Same& same) {
+                     Narrow narrow, const Same& same, string_marks* marks) {
   distinct_table<Pos, r_slots> t;
   t.lay_out(n);
   t.memory.begin();
@@ -172,12 +181,50 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
   t.memory.stack_bytes = on_stack_most;
   const vector_hasher<Narrow> hash{narrow};
   const vector_held<RTYPE, Same> held{key_at, same};
+  const auto key = [](elt_t<RTYPE> v) { return key_of(v); };
   auto pass = [&]() {
     t.make(bits);
     if (fixed) t.limit = R_XLEN_T_MAX;
+    if constexpr (RTYPE == STRSXP) {
+      if (marks != nullptr) {
+        string_marks m = *marks;  // the loop's own copy, whose address is never taken
+        constexpr int run = 256;
+        SEXP fresh[2][run];
+        R_xlen_t at[2][run];
+        int count[2] = {0, 0}, cur = 0;
+        bool equality = m.address_is_equality();
+        auto note_run = [&](int r) {
+          for (int k = 0; k < count[r]; ++k) m.note(fresh[r][k], at[r][k]);
+          equality = m.address_is_equality();
+        };
+        for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
+          for (R_xlen_t from = 0; from < len && equality; from += run) {
+            const R_xlen_t m_run = len - from < run ? len - from : run;
+            const SEXP* q = p + from;
+            const R_xlen_t base = start + from;
+            SEXP* got = fresh[cur];
+            R_xlen_t* got_at = at[cur];
+            int c = 0;
+            raise_fault(probe_items<First>(t, q, base, m_run, n, flags, key, hash, held, [&](R_xlen_t i, bool is_new) {
+              got[c] = q[i];
+              got_at[c] = base + i;
+              c += is_new;
+            }));
+            count[cur] = c;
+            for (int k = 0; k < c; ++k) prefetch(got[k]);
+            cur ^= 1;
+            note_run(cur);  // the run before, fetched as this one was probed
+          }
+          return equality;
+        });
+        if (equality) note_run(cur ^ 1);
+        *marks = m;
+        t.memory.drop();
+        return;
+      }
+    }
     for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-      raise_fault(probe_items<First>(t, p, start, len, n, flags, [](elt_t<RTYPE> v) { return key_of(v); }, hash,
-                                     held));
+      raise_fault(probe_items<First>(t, p, start, len, n, flags, key, hash, held));
       return true;
     });
     t.memory.drop();
@@ -191,11 +238,11 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
 // table or a part at a time, as plan_for() decides. same(j, i) says whether
 // elements j and i whose keys are equal are equal (keys_decide: always);
 // `same_anywhere` that it calls nothing of R's, so that the parts may be
-// shared among threads. A string's first occurrence is flagged 2 (or 3
-// when repeated), for the caller to clear; strings taken a part at a time
-// (`marks` given) have the marks of their distinct strings noted there,
-// and no 2s (marks->complete). Slots hold 32-bit positions up to 2147483647
-// elements, 64-bit ones beyond (or when knobs.wide).
+// shared among threads. Strings are keyed by address and must come with
+// `marks`, in which the marks of their distinct strings are noted, or as
+// many as it took to rule addresses out. Slots
+// hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond (or
+// when knobs.wide).
 template <int RTYPE, class Same = keys_decide>
 void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Same same = {},
                   bool same_anywhere = true, string_marks* marks = nullptr) {
@@ -204,6 +251,8 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   const bool narrow_positions = n <= int_max && !knobs.wide;
   const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
   if (config.report != nullptr) *config.report = plan;
+  // A string's first occurrence carries 2 in a part, where the distinct
+  // strings are sorted by address before their marks are read.
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   auto with = [&](auto narrow) {
     if (plan.part_bits > 0) {
@@ -211,15 +260,16 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
         using Key = decltype(key_at(0));
         partitioned_flags<Key, first>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
                                       plan.threads, narrow, same, marks, knobs.grouped);
-        if (marks != nullptr) marks->complete = true;
       } else {
         partitioned_flags<row_item, first>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
                                            narrow, same, nullptr, knobs.grouped);
       }
     } else if (narrow_positions) {
-      one_table_flags<RTYPE, std::uint32_t, first>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
+      one_table_flags<RTYPE, std::uint32_t, 0>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow,
+                                                       same, marks);
     } else {
-      one_table_flags<RTYPE, std::uint64_t, first>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same);
+      one_table_flags<RTYPE, std::uint64_t, 0>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow,
+                                                       same, marks);
     }
   };
   if (knobs.hash_bits >= 64) return with(full_hash());

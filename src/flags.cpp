@@ -71,50 +71,16 @@ void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
   for_each_sorted_repeat<RTYPE>(x, n, [=](R_xlen_t i, elt_t<RTYPE>) { flags[i] = 1; });
 }
 
-// Strings are hashed by address in the pass, which reads no string; the
-// answer stands only where the marks of the distinct strings say that
-// addresses are R's equality. The pass leaves the first occurrence of each
-// distinct string flagged with 2 as well: one walk in order clears the 2s,
-// gathering where they were a run at a time, without a branch, and then
-// reads the mark of each string so gathered, fetching them some elements
-// ahead so that many reads are in flight at once. Where a mark turns up
-// after unmarked strings, those are tested again (string_marks).
+// Strings are hashed by address in the pass, which reads no string but the
+// encoding mark of each distinct one (engine.h); the answer stands only
+// where those marks say that addresses are R's equality. Where a mark
+// turns up after unmarked strings, those are tested again (string_marks).
 template <int RTYPE>
 bool table_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   if constexpr (RTYPE == STRSXP) {
-    // The marks a part at a time are noted in `parted`; the walk's own are
-    // a copy whose address is never taken, so that they stay in registers
-    // across the calls to R there.
-    string_marks parted;
-    hashed_flags<STRSXP>(x, n, flags, config, keys_decide(), true, &parted);
-    string_marks marks = parted;
-    constexpr R_xlen_t ahead = 16;
-    bool equality = marks.address_is_equality();
-    if (!marks.complete) for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
-      for (R_xlen_t from = 0; from < len && equality; from += run_length) {
-        const R_xlen_t m = len - from < run_length ? len - from : run_length;
-        int* f = flags + start + from;
-        const SEXP* q = p + from;
-        int firsts[run_length];
-        int k = 0;
-        for (R_xlen_t i = 0; i < m; ++i) {
-          firsts[k] = static_cast<int>(i);
-          k += f[i] >> 1;
-          f[i] &= 1;
-        }
-        for (int j = 0; j < k; ++j) {
-          if (j + ahead < k) {
-            prefetch(q[firsts[j + ahead]]);
-            prefetch(reinterpret_cast<const char*>(q[firsts[j + ahead]]) + 64);  // where short text ends
-          }
-          marks.note(q[firsts[j]], start + from + firsts[j]);
-        }
-        // The flags are R's to give once addresses are not its equality.
-        equality = marks.address_is_equality();
-      }
-      return equality;
-    });
-    if (equality) marks.recheck(x);
+    string_marks marks;
+    hashed_flags<STRSXP>(x, n, flags, config, keys_decide(), true, &marks);
+    if (marks.address_is_equality()) marks.recheck(x);
     return marks.address_is_equality();
   } else {
     hashed_flags<RTYPE>(x, n, flags, config);

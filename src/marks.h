@@ -26,7 +26,6 @@ namespace kelvo {
 struct string_marks {
   bool utf8 = false, latin1 = false, bytes = false, native = false;
   R_xlen_t unchecked = 0;  // strings without a mark at positions below this were not tested
-  bool complete = false;   // every distinct string has been noted (a vector taken a part at a time)
   void note(SEXP str, R_xlen_t at) {
     if (str == NA_STRING) return;
     switch (Rf_getCharCE(str)) {
@@ -83,16 +82,20 @@ struct string_marks {
 // keyed by their addresses (string_marks), read in order, a little ahead.
 // A string met lately is not looked at again: a small table by address
 // remembers the last string of each of its slots, so a column of few
-// distinct strings (categories, letters) has each read about once.
+// distinct strings (categories, letters) has each read about once. The
+// table has 256 slots for fewer than 4096 strings in all (`count`), 4096
+// beyond, where keys of some thousands of values would miss the smaller
+// one on nearly every element, each miss a call to R for the mark.
 template <class Each>
-bool strings_keyed_by_address(Each each) {
+bool strings_keyed_by_address(Each each, R_xlen_t count) {
   string_marks marks;
   constexpr R_xlen_t ahead = 16;
-  constexpr int recent_bits = 8;
-  SEXP recent[1 << recent_bits];
+  constexpr int most_recent_bits = 12;
+  const int recent_bits = count >= (R_xlen_t(1) << most_recent_bits) ? most_recent_bits : 8;
+  SEXP recent[1 << most_recent_bits];
   // Calls look(string) for each string not met lately; false when it does.
   auto walk = [&](auto look) {
-    for (SEXP& r : recent) r = nullptr;
+    for (int k = 0; k < (1 << recent_bits); ++k) recent[k] = nullptr;
     return each([&](SEXP x) {
       return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
         for (R_xlen_t i = 0; i < len; ++i) {

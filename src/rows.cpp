@@ -84,7 +84,7 @@ int column_kind(SEXP c, R_xlen_t n) {
   const int kind = kind_of(c);
   switch (kind) {
   case LGLSXP: case INTSXP: case REALSXP: case INT64SXP: case CPLXSXP: case RAWSXP: return kind;
-  case STRSXP: return strings_keyed_by_address([&](auto f) { return f(c); }) ? STRSXP : 0;
+  case STRSXP: return strings_keyed_by_address([&](auto f) { return f(c); }, n) ? STRSXP : 0;
   default: return 0;
   }
 }
@@ -202,7 +202,7 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config
           if (TYPEOF(e) == STRSXP && !f(e)) return false;
         }
         return true;
-      }))
+      }, n))
     return false;
   // Type and length start each hash, the values follow.
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));

@@ -317,9 +317,10 @@ template <class Pos> struct table_view {
 
 // probe_items() on a table read in place. Each loop is a function of its
 // own, so that the registers are the loop's alone.
-template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag,
+          class OnNew>
 table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held) {
+                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
   constexpr Flag first = First;
   table_view<Pos> v(t);
   constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | First);
@@ -338,6 +339,7 @@ table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
         v.slots[s] = own | static_cast<Pos>(start + i + 1);
         ++v.used;
         f[i] = first;
+        on_new(i, true);
         break;
       }
       if ((e & ~v.low) == own) {
@@ -367,9 +369,10 @@ table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
 }
 
 // probe_items() on a table read from memory.
-template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag,
+          class OnNew>
 table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held) {
+                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
   constexpr Flag first = First;
   constexpr R_xlen_t ahead = 16;
   table_view<Pos> v(t);
@@ -434,6 +437,7 @@ table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
     *((hit & !(e & v.twice)) ? flags + j : &spare) = first_repeat;
     v.slots[s] = hit ? e | v.twice : own | static_cast<Pos>(start + i + 1);
     v.used += !hit;
+    on_new(i, !hit);
     if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
   }
   t.used = v.used;
@@ -461,11 +465,20 @@ table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
 // key_of, hash and held are taken by value: copies of the loop's own, which
 // stores to the flags (a byte may alias anything) cannot be taken to
 // change.
-template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag>
+//
+// on_new(i, fresh) is told of each item p[i] as it is looked up, fresh
+// when it entered the table (the first occurrence of its value): some
+// callers gather those (no_new_items: none).
+struct no_new_items {
+  void operator()(R_xlen_t, bool) const {}
+};
+
+template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag,
+          class OnNew = no_new_items>
 table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                        Flag* flags, const KeyOf& key_of, const Hash& hash, const Held& held) {
-  return t.from_memory ? probe_fetching<First>(t, p, start, len, n, flags, key_of, hash, held)
-                       : probe_in_place<First>(t, p, start, len, n, flags, key_of, hash, held);
+                        Flag* flags, const KeyOf& key_of, const Hash& hash, const Held& held, OnNew&& on_new = {}) {
+  return t.from_memory ? probe_fetching<First>(t, p, start, len, n, flags, key_of, hash, held, on_new)
+                       : probe_in_place<First>(t, p, start, len, n, flags, key_of, hash, held, on_new);
 }
 
 }  // namespace kelvo
