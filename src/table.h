@@ -317,17 +317,15 @@ template <class Pos> struct table_view {
 
 // probe_items() on a table read in place. Each loop is a function of its
 // own, so that the registers are the loop's alone.
-template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag,
-          class OnNew>
-table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
+template <int First, bool StoreAlways, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held,
+          class Flag, class OnNew>
+KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
                            Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
   constexpr Flag first = First;
   table_view<Pos> v(t);
   constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | First);
   Flag* f = flags + start;
-  // Below, the flags of a first occurrence stay in cache and the branch
-  // costs less than the stores (bench/NOTES.md).
-  const bool store_always = n >= store_always_from;
+  constexpr bool store_always = StoreAlways;
   for (R_xlen_t i = 0; i < len; ++i) {
     const auto k = key_of(p[i]);
     const std::uint64_t h = hash.in_place(k);
@@ -477,8 +475,13 @@ template <int First, class Pos, class Memory, class Item, class KeyOf, class Has
           class OnNew = no_new_items>
 table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
                         Flag* flags, const KeyOf& key_of, const Hash& hash, const Held& held, OnNew&& on_new = {}) {
+  // Below store_always_from items the flags of a first occurrence stay in
+  // cache and the branch costs less than the stores. The loop in place is
+  // inlined into its caller, which then reads the items' accessors as
+  // constants (a call cost small vectors a tenth more instructions).
   return t.from_memory ? probe_fetching<First>(t, p, start, len, n, flags, key_of, hash, held, on_new)
-                       : probe_in_place<First>(t, p, start, len, n, flags, key_of, hash, held, on_new);
+         : n >= store_always_from ? probe_in_place<First, true>(t, p, start, len, n, flags, key_of, hash, held, on_new)
+                                  : probe_in_place<First, false>(t, p, start, len, n, flags, key_of, hash, held, on_new);
 }
 
 }  // namespace kelvo
