@@ -86,19 +86,30 @@ struct string_marks {
 // table has 256 slots for fewer than 4096 strings in all (`count`), 4096
 // beyond, where keys of some thousands of values would miss the smaller
 // one on nearly every element, each miss a call to R for the mark.
-template <class Each>
-bool strings_keyed_by_address(Each each, R_xlen_t count) {
+// visit(i, string) is called for every element of the first walk, i
+// counting the elements over all the vectors (a caller's own work on the
+// strings, done in the same walk).
+struct no_visit {
+  void operator()(R_xlen_t, SEXP) const {}
+};
+
+template <class Each, class Visit = no_visit>
+bool strings_keyed_by_address(Each each, R_xlen_t count, Visit visit = {}) {
   string_marks marks;
   constexpr R_xlen_t ahead = 16;
   constexpr int most_recent_bits = 12;
   const int recent_bits = count >= (R_xlen_t(1) << most_recent_bits) ? most_recent_bits : 8;
   SEXP recent[1 << most_recent_bits];
   // Calls look(string) for each string not met lately; false when it does.
-  auto walk = [&](auto look) {
+  R_xlen_t done = 0;  // elements of the vectors before this one
+  auto walk = [&](auto look, bool visiting) {
     for (int k = 0; k < (1 << recent_bits); ++k) recent[k] = nullptr;
+    done = 0;
     return each([&](SEXP x) {
-      return for_blocks<STRSXP>(x, Rf_xlength(x), [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+      const R_xlen_t len_x = Rf_xlength(x);
+      const bool whole = for_blocks<STRSXP>(x, len_x, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
         for (R_xlen_t i = 0; i < len; ++i) {
+          if (visiting) visit(done + start + i, p[i]);
           if (i + ahead < len) prefetch(p[i + ahead]);
           const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p[i]));
           SEXP& last = recent[hash_of(address) >> (64 - recent_bits)];
@@ -108,15 +119,19 @@ bool strings_keyed_by_address(Each each, R_xlen_t count) {
         }
         return true;
       });
+      done += len_x;
+      return whole;
     });
   };
   R_xlen_t at = 0;  // strings noted, over all the vectors
-  if (!walk([&](SEXP str) {
-        marks.note(str, at++);
-        return marks.address_is_equality();
-      }))
+  if (!walk(
+          [&](SEXP str) {
+            marks.note(str, at++);
+            return marks.address_is_equality();
+          },
+          true))
     return false;
-  return !marks.owes_recheck() || walk([&](SEXP str) { return !string_marks::native_text(str); });
+  return !marks.owes_recheck() || walk([&](SEXP str) { return !string_marks::native_text(str); }, false);
 }
 
 }  // namespace kelvo

@@ -21,7 +21,9 @@ struct column {
   int kind;  // LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP or RAWSXP
   SEXP x;
   const void* data;
+  int width;  // bytes an element takes in memory (0 when the column has no data pointer)
 };
+
 
 // Calls f(kind), the column's kind as a compile-time constant.
 template <int RTYPE> using kind_t = std::integral_constant<int, RTYPE>;
@@ -37,6 +39,56 @@ inline bool with_kind(int kind, F&& f) {
   case STRSXP: return f(kind_t<STRSXP>());
   default: return f(kind_t<RAWSXP>());
   }
+}
+
+inline int element_width(int kind) {
+  switch (kind) {
+  case REALSXP: case INT64SXP: return 8;
+  case STRSXP: return static_cast<int>(sizeof(SEXP));
+  case CPLXSXP: return 16;
+  case RAWSXP: return 1;
+  default: return 4;
+  }
+}
+
+// Whether elements a and b of a column are equal under the column's key
+// (row_keys), told by their keys. Out of line, so that the comparison of
+// equal bits below stays small enough to be inlined into the probe.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool same_keys(const column& c, R_xlen_t a, R_xlen_t b) {
+  return with_kind(c.kind, [&](auto kind) {
+    constexpr int RTYPE = decltype(kind)::value;
+    const element_keys<RTYPE, row_keys> key(c.x, c.data);
+    return key(a) == key(b);
+  });
+}
+
+// Whether elements a and b of a column are equal. The same bits are the
+// same key, so equal bits decide at once, without the key's folds (-0,
+// NaN payloads); different bits are told by the keys. Rows of a frame of
+// few distinct rows are nearly all compared, and nearly all equal.
+inline bool same_element(const column& c, R_xlen_t a, R_xlen_t b) {
+  const char* d = static_cast<const char*>(c.data);
+  switch (c.width) {
+  case 8: {
+    std::uint64_t u, v;
+    std::memcpy(&u, d + 8 * a, 8);
+    std::memcpy(&v, d + 8 * b, 8);
+    if (u == v) return true;
+    break;
+  }
+  case 4: {
+    std::uint32_t u, v;
+    std::memcpy(&u, d + 4 * a, 4);
+    std::memcpy(&v, d + 4 * b, 4);
+    if (u == v) return true;
+    break;
+  }
+  default: break;
+  }
+  return same_keys(c, a, b);
 }
 
 // A 32-bit hash with the key of v folded in.
@@ -75,8 +127,9 @@ void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same, bool anywher
 }
 
 // The kind a column is keyed by (kind_of()), or 0 when its rows cannot be
-// compared here: a column of another length or with a dim, one of another
-// type, and strings whose addresses are not R's equality. A factor is
+// compared here: a column of another length or with a dim, or one of
+// another type (strings are told as they are hashed, repeated_rows()). A
+// factor is
 // compared by its codes, as R's method compares it; an integer64 by its 64
 // bits.
 int column_kind(SEXP c, R_xlen_t n) {
@@ -84,7 +137,7 @@ int column_kind(SEXP c, R_xlen_t n) {
   const int kind = kind_of(c);
   switch (kind) {
   case LGLSXP: case INTSXP: case REALSXP: case INT64SXP: case CPLXSXP: case RAWSXP: return kind;
-  case STRSXP: return strings_keyed_by_address([&](auto f) { return f(c); }, n) ? STRSXP : 0;
+  case STRSXP: return STRSXP;  // whether by address: told as the column is hashed
   default: return 0;
   }
 }
@@ -250,7 +303,8 @@ SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
   bool in_memory = true;  // every column has a data pointer: rows compared without R
   for (R_xlen_t j = 0; j < ncol; ++j) {
     SEXP c = VECTOR_ELT(x, j);
-    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c)};
+    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c), 0};
+    if (cols[j].data != nullptr) cols[j].width = element_width(cols[j].kind);
     if (cols[j].kind == 0) return R_NilValue;
     in_memory = in_memory && cols[j].data != nullptr;
   }
@@ -261,21 +315,27 @@ SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
   } else if (n > 0) {
     std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
     std::memset(h, 0, n * sizeof *h);
-    for (R_xlen_t j = 0; j < ncol; ++j)
+    // A string column is hashed by its addresses in the walk that reads
+    // the marks of its strings, which say whether addresses are R's
+    // equality; where they are not, R's method answers.
+    for (R_xlen_t j = 0; j < ncol; ++j) {
+      if (cols[j].kind == STRSXP) {
+        const bool by_address = strings_keyed_by_address([&](auto f) { return f(cols[j].x); }, n,
+                                                          [&](R_xlen_t i, SEXP str) { h[i] = fold(h[i], str); });
+        if (!by_address) {
+          UNPROTECT(2);
+          return R_NilValue;
+        }
+        continue;
+      }
       with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+    }
     if (bits < 32)
       for (R_xlen_t i = 0; i < n; ++i) h[i] &= (std::uint32_t(1) << (bits > 0 ? bits : 0)) - 1;
     // Rows with equal hashes are compared column by column.
     auto same_row = [&](R_xlen_t a, R_xlen_t b) {
-      for (R_xlen_t j = 0; j < ncol; ++j) {
-        const column& c = cols[j];
-        if (!with_kind(c.kind, [&](auto kind) {
-              constexpr int RTYPE = decltype(kind)::value;
-              const element_keys<RTYPE, row_keys> key(c.x, c.data);
-              return key(a) == key(b);
-            }))
-          return false;
-      }
+      for (R_xlen_t j = 0; j < ncol; ++j)
+        if (!same_element(cols[j], a, b)) return false;
       return true;
     };
     flag_by_hashes(hashes, n, LOGICAL(flags), same_row, in_memory, config);
