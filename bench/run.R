@@ -10,6 +10,8 @@
 #                                  data.table against the same data frame and its own duplicated()
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #                                  (--sizes 1e7: up to 1e7 only)
+#   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
+#                                  elements, one fresh process per call (Linux; bench/memory.csv)
 #
 # Needs the bench package; vctrs, kit and collapse (>= 2.0, for
 # fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
@@ -624,7 +626,45 @@ bench_compact <- function() {
       any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
 }
 
-modes <- list("--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+# Peak resident memory of one call, as the kernel counts it (bench::mark
+# sees only R's heap, not the tables and parts kelvo keeps outside it): a
+# fresh R process per input and function builds the input, resets its
+# high-water mark (Linux: /proc/self/clear_refs), makes the call and reads
+# VmHWM. The figure is that mark less the resident memory just before the
+# call, in MB, beside the answer's own size. Writes bench/memory.csv.
+bench_memory <- function(largest = 1e7) {
+  status <- "/proc/self/status"
+  if (!file.exists(status)) stop("--memory reads /proc/self/status (Linux only)")
+  inputs <- c(
+    "doubles, n/2.4 distinct" = "x <- sample(n / 2.4, n, TRUE) + 0.5",
+    "strings, n distinct drawn" = "x <- paste0('k', sample.int(n, n, TRUE))",
+    "frame of 10 distinct rows" = "x <- data.frame(a = rep_len(1:10 + 0.5, n), b = rep_len(letters[1:10], n))",
+    "frame of a key and a Date" = "x <- data.frame(k = paste0('k', sample.int(n / 2, n, TRUE)), d = as.Date('2024-01-01') + sample(0:30, n, TRUE))")
+  calls <- c(kelvo = "kelvo::is_repeated(x)",
+             base = "duplicated(x) | duplicated(x, fromLast = TRUE)")
+  if (has("collapse", "2.0.0")) calls <- c(calls, collapse = "collapse::fduplicated(x, all = TRUE)")
+  one <- function(make, call, n) {
+    script <- tempfile(fileext = ".R")
+    on.exit(unlink(script))
+    writeLines(c(sprintf("set.seed(1); n <- %.0f; %s", n, make),
+                 "kb <- function(field) as.numeric(sub('[^0-9]*([0-9]+).*', '\\\\1', grep(field, readLines('/proc/self/status'), value = TRUE)))",
+                 "invisible(gc()); before <- kb('^VmRSS'); writeLines('5', '/proc/self/clear_refs')",
+                 sprintf("out <- %s", call),
+                 "cat((kb('^VmHWM') - before) / 1024, as.numeric(object.size(out)) / 2^20, '\\n')"), script)
+    got <- system2(file.path(R.home("bin"), "Rscript"), script, stdout = TRUE)
+    as.numeric(strsplit(trimws(got[length(got)]), " +")[[1]])
+  }
+  tab <- NULL
+  for (n in 10^(6:log10(largest))) for (input in names(inputs)) for (fun in names(calls)) {
+    m <- one(inputs[[input]], calls[[fun]], n)
+    tab <- rbind(tab, data.frame(n = n, input = input, fun = fun, peak_mb = round(m[1], 1), answer_mb = round(m[2], 1)))
+  }
+  print(tab, row.names = FALSE)
+  utils::write.csv(tab, file.path("bench", "memory.csv"), row.names = FALSE)
+  invisible(tab)
+}
+
+modes <- list("--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).
