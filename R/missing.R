@@ -7,10 +7,9 @@
 #' `NaN` (double), or has a `NaN` part (complex); the string `"NA"` is not
 #' missing, and neither are infinities. In a plain list or pairlist an
 #' element counts as missing only when it is itself an atomic vector of
-#' length one holding a missing value; longer or empty elements, `NULL` and
-#' non-vectors never count, and a length-one raw vector or list inside is an
-#' error that names the element (`which(is.na(x))` tests each element with
-#' `is.na()` instead).
+#' length one holding a missing value; longer or empty elements, `NULL`,
+#' non-vectors and elements that are lists or raw vectors (of length one
+#' too) never count, as [is.na()] says.
 #'
 #' A factor's missing elements are its `NA` codes, as `which(is.na(f))`
 #' finds them. An `integer64` vector (package bit64) holds 64-bit integers,
@@ -22,8 +21,9 @@
 #' its missing cells, `which_na(df$col)` those of one column. `NULL` has no
 #' elements, so nothing is missing in it.
 #'
-#' @param x A logical, integer, double, complex or character vector, a
-#'   factor, a list or a pairlist. Raw and expression vectors are refused.
+#' @param x A logical, integer, double, complex, character or raw vector
+#'   (raw bytes are never missing), a factor, a list or a pairlist.
+#'   Expression vectors are refused.
 #' @return An integer vector of positions in increasing order, named after
 #'   the names of `x` at those positions; `integer(0)` when nothing is
 #'   missing. Positions above 2147483647 (in long vectors) make it a double
@@ -54,27 +54,23 @@ which_na <- function(x) {
            storage = if (is.factor(x)) return(.Call(C_which_na_factor, x)))
   }
   if (is.list(x)) return(which_na_list(x))
+  if (is.raw(x)) return(integer())  # raw bytes are never missing, as is.na() says
   if (!(is.logical(x) || is.integer(x) || is.double(x) || is.complex(x) || is.character(x))) {
-    refuse_x(x, "a logical, numeric, complex or character vector, a factor or a list", "which_na",
-             what_to_do = if (is.raw(x)) ": raw bytes are never missing" else ": give a vector")
+    refuse_x(x, "a logical, numeric, complex or character vector, a factor, a raw vector or a list", "which_na",
+             what_to_do = ": give a vector")
   }
   .Call(C_which_na, x)
 }
 
 # A plain list: an element that is a vector of length one of a type with no
-# missing value of its own (a list, a raw byte) stops the compiled scan;
-# the message then says which element, and what to call instead. Any other
-# error (an interrupt's, say) goes on as it is.
-which_na_list <- function(x, call = sys.call(-1)) {
-  withCallingHandlers(.Call(C_which_na, x), error = function(e) {
-    if (!identical(conditionMessage(e), "Unsupported type in list/vector for which_na.")) return()
-    bad <- Position(function(e) typeof(e) %in% c("raw", "list", "expression") && length(unclass(e)) == 1L,
-                    x, nomatch = 0L)
-    if (bad) {
-      abort(sprintf(paste0("element %d of 'x' is a %s of length one, which has no missing value of ",
-                          "its own: use which(is.na(x)) to test each element with is.na()."),
-                   bad, if (is.raw(x[[bad]])) "raw vector" else typeof(x[[bad]])), call)
-    }
+# missing value of its own (a list, a raw byte, an expression) stops the
+# compiled scan; such a list is then answered as which(is.na(x)) answers it,
+# those elements not missing. Any other error (an interrupt's, say) goes on
+# as it is.
+which_na_list <- function(x) {
+  tryCatch(.Call(C_which_na, x), error = function(e) {
+    if (!identical(conditionMessage(e), "Unsupported type in list/vector for which_na.")) stop(e)
+    positions_of(is.na(x), x)
   })
 }
 

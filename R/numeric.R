@@ -6,7 +6,8 @@
 #' double of magnitude 2^53 or more is even. Integer `NA`, non-finite doubles
 #' and doubles that are not whole have no parity: they give `NA` when
 #' `keep_na` is `TRUE` and `FALSE` otherwise. A logical `TRUE` is odd and
-#' `FALSE` even; a logical `NA` always gives `FALSE`. An `integer64`
+#' `FALSE` even, and a logical `NA` has no parity either, as `NA %% 2 == 0`
+#' says: `NA` when `keep_na` is `TRUE`, `FALSE` otherwise. An `integer64`
 #' vector (package bit64) is taken as the 64-bit integers it holds.
 #'
 #' @param x A logical, integer or double vector (not a factor).
@@ -20,13 +21,14 @@
 #' @examples
 #' is_even(c(4, -4, 3, 2.5, NaN, Inf))
 #' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
-#' is_odd(c(TRUE, NA))           # a logical NA is never odd
+#' is_odd(c(TRUE, NA))           # a logical NA has no parity
 is_even <- function(x, keep_na = TRUE) {
   if (!missing(keep_na) && !(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
     refuse_flag(keep_na, "keep_na")
   }
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_even")
   out <- .Call(C_is_even_odd, x, FALSE, keep_na)
+  if (keep_na && is.logical(x)) out <- logical_na_parity(x, out)
   if (is.null(dim(x))) out else keep_shape(x, out)
 }
 
@@ -38,7 +40,15 @@ is_odd <- function(x, keep_na = TRUE) {
   }
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_odd")
   out <- .Call(C_is_even_odd, x, TRUE, keep_na)
+  if (keep_na && is.logical(x)) out <- logical_na_parity(x, out)
   if (is.null(dim(x))) out else keep_shape(x, out)
+}
+
+# A logical NA has no parity: NA under keep_na, as an integer NA gets (the
+# routine's own rule for logical input gives it FALSE).
+logical_na_parity <- function(x, out) {
+  if (anyNA(x)) out[is.na(x)] <- NA
+  out
 }
 
 #' Does a vector hold only whole numbers?

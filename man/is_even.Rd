@@ -27,13 +27,14 @@ A double is even or odd only when it is a finite whole number; every
 double of magnitude 2^53 or more is even. Integer \code{NA}, non-finite doubles
 and doubles that are not whole have no parity: they give \code{NA} when
 \code{keep_na} is \code{TRUE} and \code{FALSE} otherwise. A logical \code{TRUE} is odd and
-\code{FALSE} even; a logical \code{NA} always gives \code{FALSE}. An \code{integer64}
+\code{FALSE} even, and a logical \code{NA} has no parity either, as \code{NA \%\% 2 == 0}
+says: \code{NA} when \code{keep_na} is \code{TRUE}, \code{FALSE} otherwise. An \code{integer64}
 vector (package bit64) is taken as the 64-bit integers it holds.
 }
 \examples{
 is_even(c(4, -4, 3, 2.5, NaN, Inf))
 is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
-is_odd(c(TRUE, NA))           # a logical NA is never odd
+is_odd(c(TRUE, NA))           # a logical NA has no parity
 }
 \seealso{
 \link{kelvo_rules} for the rules every function follows.

@@ -7,8 +7,9 @@
 which_na(x)
 }
 \arguments{
-\item{x}{A logical, integer, double, complex or character vector, a
-factor, a list or a pairlist. Raw and expression vectors are refused.}
+\item{x}{A logical, integer, double, complex, character or raw vector
+(raw bytes are never missing), a factor, a list or a pairlist.
+Expression vectors are refused.}
 }
 \value{
 An integer vector of positions in increasing order, named after
@@ -25,10 +26,9 @@ An element is missing when it is \code{NA} (logical, integer, character), any
 \code{NaN} (double), or has a \code{NaN} part (complex); the string \code{"NA"} is not
 missing, and neither are infinities. In a plain list or pairlist an
 element counts as missing only when it is itself an atomic vector of
-length one holding a missing value; longer or empty elements, \code{NULL} and
-non-vectors never count, and a length-one raw vector or list inside is an
-error that names the element (\code{which(is.na(x))} tests each element with
-\code{is.na()} instead).
+length one holding a missing value; longer or empty elements, \code{NULL},
+non-vectors and elements that are lists or raw vectors (of length one
+too) never count, as \code{\link[=is.na]{is.na()}} says.
 
 A factor's missing elements are its \code{NA} codes, as \code{which(is.na(f))}
 finds them. An \code{integer64} vector (package bit64) holds 64-bit integers,

@@ -19,4 +19,4 @@ cat("\nwhich_na(1:1e9) answers without expanding the sequence:\n")
 seconds <- system.time(print(which_na(1:1e9)))[["elapsed"]]
 cat(sprintf("(in %.3f seconds)\n", seconds))
 cat("\nErrors say what was given and what to do:\n")
-tryCatch(is_even("4"), error = function(e) print(e))
+tryCatch(is_even("4"), error = function(e) cat(sprintf("Error in %s : %s\n", deparse(conditionCall(e)), conditionMessage(e))))

@@ -53,7 +53,7 @@ extreme <- function(x, f, last = FALSE) {
 parity <- function(x, remainder) {
   if (!numeric_vector(x)) return(refused)
   v <- as.vector(unclass(x))
-  out <- if (is.logical(v)) !is.na(v) & v == remainder else ifelse(is.finite(v) & v == trunc(v), v %% 2 == remainder, NA)
+  out <- if (is.logical(v)) v == remainder else ifelse(is.finite(v) & v == trunc(v), v %% 2 == remainder, NA)
   shaped_like(named_flags(out, x), x)
 }
 
@@ -154,10 +154,10 @@ functions_table <- list(
   is_odd_no_na = list(call = function(x) is_odd(x, keep_na = FALSE), routine = "C_is_even_odd"),
   which_na = list(
     call = which_na,
-    base = function(x) if (!is.raw(x)) which_base(is.na(x)),
+    base = function(x) which_base(is.na(x)),
     promised = function(x) {
       if (is.null(x)) return(integer())
-      if (is.data.frame(x) || is.raw(x)) return(refused)
+      if (is.data.frame(x)) return(refused)
       if (is.object(x)) return(named_positions(is.na(x), x))
       if (is.list(x)) return(named_positions(vapply(x, function(e) is.atomic(e) && length(e) == 1 && is.na(e), NA), x))
       named_positions(is.na(x), x)

@@ -17,19 +17,14 @@ bytes <- "\xe9"
 Encoding(bytes) <- "bytes"
 bytes_msg <- paste0("'%s' holds strings in the \"bytes\" encoding, which have no text to compare: ",
                     "declare their encoding with Encoding() or convert them with iconv() first.")
-na_list_msg <- paste0("element 2 of 'x' is a %s of length one, which has no missing value of its own: ",
-                      "use which(is.na(x)) to test each element with is.na().")
 
 refusals <- list(
   # which_na
   list(quote(which_na(df)), paste0("'x' is a data frame: use which(is.na(x)) for the positions of its missing ",
                                    "cells, or which_na(x$column) for one column.")),
-  list(quote(which_na(as.raw(1))), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not a raw vector: raw bytes are never missing."),
-  list(quote(which_na(sum)), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not a function: give a vector."),
-  list(quote(which_na(expression(1))), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not an expression vector: give a vector."),
-  list(quote(which_na(new.env())), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not an environment: give a vector."),
-  list(quote(which_na(list(1, as.raw(1)))), sprintf(na_list_msg, "raw vector")),
-  list(quote(which_na(list(NA, list(1)))), sprintf(na_list_msg, "list")),
+  list(quote(which_na(sum)), "'x' must be a logical, numeric, complex or character vector, a factor, a raw vector or a list, not a function: give a vector."),
+  list(quote(which_na(expression(1))), "'x' must be a logical, numeric, complex or character vector, a factor, a raw vector or a list, not an expression vector: give a vector."),
+  list(quote(which_na(new.env())), "'x' must be a logical, numeric, complex or character vector, a factor, a raw vector or a list, not an environment: give a vector."),
   # first_nonfinite, is_nonfinite
   list(quote(first_nonfinite(df)), "'x' is a data frame: use first_nonfinite(x$column) for one of its columns."),
   list(quote(first_nonfinite(list(1))), "'x' must be an atomic vector, not a list: give one element, or unlist(x)."),

@@ -330,7 +330,7 @@ test_that("classes with a duplicated() method of their own go through it, truste
 test_that("a data.table is taken by rows as a data frame, and repeats() gives a data.table that keeps its key", {
   skip_if_not_installed("data.table")
   skip_if_not_installed("bit64")
-  library(data.table)
+  suppressPackageStartupMessages(library(data.table))
   # integer64 ids whose doubles R's data-frame method would confuse: NA is
   # the bits of -0, every negative id a NaN.
   ids <- bit64::as.integer64(c(NA, "0", "7", "-1", "-2", "-3", "-1", NA))

@@ -1,10 +1,13 @@
 # Vectors longer than 2147483647 elements. They need about 20 GB of memory,
 # so they run only when KELVO_TEST_LONG=1.
-skip_if_not(identical(Sys.getenv("KELVO_TEST_LONG"), "1"), "KELVO_TEST_LONG is not 1")
+skip_unless_long <- function() {
+  skip_if_not(identical(Sys.getenv("KELVO_TEST_LONG"), "1"), "long vectors need about 20 GB: set KELVO_TEST_LONG=1")
+}
 
 n <- 2^31 + 10
 
 test_that("positions in a long logical vector come back exactly, as doubles beyond 2^31 - 1", {
+  skip_unless_long()
   x <- logical(n)
   x[5] <- NA
   expect_identical(which_na(x), 5L)
@@ -31,10 +34,12 @@ test_that("positions in a long logical vector come back exactly, as doubles beyo
 })
 
 test_that("a long raw vector is non-finite from its first element", {
+  skip_unless_long()
   expect_identical(first_nonfinite(raw(n)), 1L)
 })
 
 test_that("a blank or empty string beyond 2^31 - 1 is found", {
+  skip_unless_long()
   invisible(gc())
   x <- rep("a", n)
   x[n - 1] <- " "
@@ -45,6 +50,7 @@ test_that("a blank or empty string beyond 2^31 - 1 is found", {
 })
 
 test_that("positions beyond 2^31 - 1 are named after the names there", {
+  skip_unless_long()
   invisible(gc())
   x <- seq_len(n)              # a compact sequence: no memory for the values
   names(x) <- as.character(x)  # deferred strings, made as they are read

@@ -24,13 +24,15 @@ test_that("which_na applies the list element rule", {
   expect_identical(which_na(list(x = NA, y = 2)), c(x = 1L))
   expect_identical(which_na(list(factor(NA), as.Date(NA), NA_complex_, quote(a), sum)), 1:3)
   expect_identical(which_na(list(raw(0), list(1, 2), NA)), 3L)
-  # The routine stops at the first such element; the function names it.
+  # The routine stops at an element that is a list or a raw vector of
+  # length one; the function answers as is.na() does (not missing).
   expect_error(.Call(kelvo:::C_which_na, list(NA, list(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
   expect_error(.Call(kelvo:::C_which_na, list(as.raw(1))), "Unsupported type in list/vector for which_na.", fixed = TRUE)
-  expect_error(which_na(list(NA, 1:2, list(1), as.raw(1))),
-               "element 3 of 'x' is a list of length one, which has no missing value of its own: use which(is.na(x))",
-               fixed = TRUE)
-  expect_error(which_na(pairlist(NA, as.raw(1))), "element 2 of 'x' is a raw vector of length one", fixed = TRUE)
+  for (x in list(list(NA, 1:2, list(1), as.raw(1), NA_real_), list(list(1), NA), list(a = as.raw(1), b = NA),
+                 pairlist(NA, as.raw(1)), list(list(NA)), list(expression(NA), NA),
+                 structure(list(k = list(1), m = NA), class = "kelvo_record"))) {
+    expect_identical(which_na(x), which(is.na(x)))
+  }
 })
 
 test_that("which_na takes pairlists; the routine takes data frames as lists of columns", {
@@ -41,9 +43,11 @@ test_that("which_na takes pairlists; the routine takes data frames as lists of c
   expect_identical(which_na(pairlist(1, NA, NA_real_)), c(2L, 3L))
 })
 
-test_that("which_na refuses what is not a vector or list; the routine refuses factors too", {
-  for (x in list(raw(2), raw(0), expression(1), sum, quote(a), new.env())) {
-    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, a factor or a list, not ",
+test_that("which_na refuses what is not a vector or list; the routine refuses factors and raw bytes too", {
+  # Raw bytes are never missing, as is.na() says.
+  for (x in list(raw(2), as.raw(c(a = 0, b = 255)), raw(0))) expect_identical(which_na(x), integer())
+  for (x in list(expression(1), sum, quote(a), new.env())) {
+    expect_error(which_na(x), "'x' must be a logical, numeric, complex or character vector, a factor, a raw vector or a list, not ",
                  fixed = TRUE)
   }
   for (x in list(factor(c("a", NA)), factor(), raw(2), raw(0), expression(1), sum, quote(a), new.env())) {

@@ -2,7 +2,7 @@ test_that("is_even and is_odd follow the parity table", {
   # element, even?, odd?  (fallback: NA when keep_na, FALSE otherwise)
   fb <- "fallback"
   table <- list(
-    list(FALSE, TRUE, FALSE), list(TRUE, FALSE, TRUE), list(NA, FALSE, FALSE),
+    list(FALSE, TRUE, FALSE), list(TRUE, FALSE, TRUE), list(NA, fb, fb),
     list(0L, TRUE, FALSE), list(-2L, TRUE, FALSE), list(-3L, FALSE, TRUE), list(1L, FALSE, TRUE),
     list(.Machine$integer.max, FALSE, TRUE), list(-.Machine$integer.max, FALSE, TRUE),
     list(NA_integer_, fb, fb),
@@ -37,6 +37,11 @@ test_that("the parity selectors read their first element, NA counting as set", {
   expect_identical(call(c(3, 2.5), 0L, NA), c(FALSE, NA))
   expect_identical(call(c(3, 2.5), c(TRUE, FALSE), c(0L, 1L)), c(TRUE, FALSE))
   expect_identical(call(c(3, 2.5), 2L, -1L), c(TRUE, NA))
+  # The routine's own rule for a logical NA: FALSE whatever keep_na says
+  # (the R functions give it no parity, as for an integer NA).
+  expect_identical(call(c(a = NA, b = TRUE), TRUE, TRUE), c(a = FALSE, b = TRUE))
+  expect_identical(is_odd(c(a = NA, b = TRUE)), c(a = NA, b = TRUE))
+  expect_identical(is_even(matrix(c(NA, TRUE, FALSE, NA), 2)), matrix(c(NA, TRUE, FALSE, NA), 2) %% 2 == 0)
 })
 
 test_that("parity refuses bad input and bad selectors, selectors first", {
