@@ -10,9 +10,11 @@
 #' integers, its `NA` passed over.
 #'
 #' Input that is not logical, integer or double is searched through
-#' `as.double()`: factors by their codes, `POSIXlt` times by the times they
-#' stand for, and strings by the numbers they spell, not alphabetically. A
-#' data frame is refused, with a message that says to pass one column. A
+#' `as.double()`: ordered factors by their codes (their order), `POSIXlt`
+#' times by the times they stand for, and strings by the numbers they
+#' spell, not alphabetically. A data frame is refused, with a message that
+#' says to pass one column; so are complex numbers and unordered factors,
+#' which have no order ([max()] refuses them too). A
 #' string that spells no number becomes `NA` (with R's coercion warning)
 #' and never counts; for the alphabetical extreme of strings, use
 #' `which(x == max(x, na.rm = TRUE))`.
@@ -30,13 +32,13 @@
 #' which_max_all(c(NaN, NA))           # nothing to compare
 #' which_max_all(c("10", "9", "10"))   # numbers spelled as strings
 which_max_all <- function(x) {
-  .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_max_all") else x, TRUE)
+  .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_max_all") else x, TRUE)
 }
 
 #' @rdname which_max_all
 #' @export
 which_min_all <- function(x) {
-  .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_min_all") else x, FALSE)
+  .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_min_all") else x, FALSE)
 }
 
 #' Last position of the maximum or minimum
@@ -65,21 +67,31 @@ which_min_all <- function(x) {
 #' w <- which_max_last(c(NA, NA))
 #' if (length(w) == 0) "all missing"
 which_max_last <- function(x) {
-  .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_max_last") else x, TRUE)
+  .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_max_last") else x, TRUE)
 }
 
 #' @rdname which_max_last
 #' @export
 which_min_last <- function(x) {
-  .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x)) searched(x, "which_min_last") else x, FALSE)
+  .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_min_last") else x, FALSE)
 }
 
-# What the compiled code searches when x has a class or is not atomic. A
-# data frame is refused, naming what to pass instead; a list (a POSIXlt
+# What the compiled code searches when x has a class, is not atomic or is
+# complex. Complex numbers and an unordered factor are refused, as max()
+# refuses them (an ordered factor's codes are its order). A data frame is
+# refused, naming what to pass instead; a list (a POSIXlt
 # time, a list of single numbers) is searched as as.double() gives it,
 # named as it is; other atomic vectors go as they are, and the compiled code
 # coerces what is not logical, integer or double.
 searched <- function(x, fun, call = sys.call(-1)) {
+  if (is.complex(x)) {
+    abort(sprintf("'x' must be a vector of numbers, not %s: complex numbers have no order; use %s(Mod(x)), %s(Re(x)) or %s(Im(x)).",
+                  given(x), fun, fun, fun), call)
+  }
+  if (is.factor(x) && !is.ordered(x)) {
+    abort(sprintf(paste0("'x' is a factor whose levels have no order, as max() says: use %s(as.integer(x)) for ",
+                         "its codes, or make it ordered with factor(x, ordered = TRUE)."), fun), call)
+  }
   if (is.null(x) || is.atomic(x)) return(x)
   if (is.data.frame(x)) abort(sprintf("'x' is a data frame: use %s(x$column) for the positions in one column.", fun), call)
   if (!is.list(x)) refuse_x(x, "a vector", fun, call, ": give a vector")

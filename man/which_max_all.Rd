@@ -29,9 +29,11 @@ equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one. An
 integers, its \code{NA} passed over.
 
 Input that is not logical, integer or double is searched through
-\code{as.double()}: factors by their codes, \code{POSIXlt} times by the times they
-stand for, and strings by the numbers they spell, not alphabetically. A
-data frame is refused, with a message that says to pass one column. A
+\code{as.double()}: ordered factors by their codes (their order), \code{POSIXlt}
+times by the times they stand for, and strings by the numbers they
+spell, not alphabetically. A data frame is refused, with a message that
+says to pass one column; so are complex numbers and unordered factors,
+which have no order (\code{\link[=max]{max()}} refuses them too). A
 string that spells no number becomes \code{NA} (with R's coercion warning)
 and never counts; for the alphabetical extreme of strings, use
 \code{which(x == max(x, na.rm = TRUE))}.

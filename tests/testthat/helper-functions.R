@@ -40,7 +40,9 @@ rows_or_elements_repeated <- function(x) {
 }
 extreme <- function(x, f, last = FALSE) {
   if (is.data.frame(x)) return(refused)
-  # Factors by their codes, vctrs classes by what they store.
+  # No order: refused, as max() refuses them.
+  if (is.complex(x) || (is.factor(x) && !is.ordered(x))) return(refused)
+  # Ordered factors by their codes, vctrs classes by what they store.
   v <- tryCatch(suppressWarnings(as.double(if (is.factor(x) || inherits(x, "vctrs_vctr")) unclass(x) else x)),
                 error = function(e) refused)
   if (identical(v, refused)) return(refused)

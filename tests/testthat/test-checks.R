@@ -75,6 +75,10 @@ refusals <- list(
   list(quote(which_max_last(list(1, "a", 1:2))),
        "'x' is a list whose elements are not all single numbers: use which_max_last() on one element, or on unlist(x)."),
   list(quote(which_min_last(new.env())), "'x' must be a vector, not an environment: give a vector."),
+  list(quote(which_max_all(c(1+2i, 3+0i))),
+       "'x' must be a vector of numbers, not a complex vector: complex numbers have no order; use which_max_all(Mod(x)), which_max_all(Re(x)) or which_max_all(Im(x))."),
+  list(quote(which_min_last(factor(c("10", "9", "10")))),
+       "'x' is a factor whose levels have no order, as max() says: use which_min_last(as.integer(x)) for its codes, or make it ordered with factor(x, ordered = TRUE)."),
   # the repeated values
   list(quote(is_repeated(sum)), paste0(vec_must, "a function: give a vector.")),
   list(quote(which_repeated(pairlist(1, 1))), paste0(vec_must, "a pairlist: use as.list(x) first.")),

@@ -177,13 +177,21 @@ test_that("base R's classes are answered from their storage", {
   time <- as.POSIXct("2024-01-01", tz = "UTC") + c(NA, 5, 5, 60)
   span <- as.difftime(c(1, 2, NA, 1), units = "hours")
   fct <- factor(c("b", NA, "a", "b"))
-  for (x in list(day, time, span, fct)) {
+  ordered_fct <- factor(c("b", NA, "a", "b"), ordered = TRUE)
+  for (x in list(day, time, span, fct, ordered_fct)) {
     plain <- as.vector(unclass(x))
     expect_identical(which_na(x), which_na(plain))
     expect_identical(is_nonfinite(x), is_nonfinite(plain))
     expect_identical(is_repeated(x), is_repeated(plain))
     expect_identical(which_repeated(x), which_repeated(plain))
-    expect_identical(which_max_all(x), which_max_all(plain))
+    # An unordered factor has no order: max() refuses it, and so do the
+    # extremes.
+    if (is.factor(x) && !is.ordered(x)) {
+      expect_error(max(x))
+      expect_error(which_max_all(x), "a factor whose levels have no order", fixed = TRUE)
+    } else {
+      expect_identical(which_max_all(x), which_max_all(plain))
+    }
     expect_identical(repeats(x), x[is_repeated(plain)])
   }
 })

@@ -17,7 +17,8 @@ test_that("which_max_all and which_min_all follow the per-type rules", {
     list(c(NA, -.Machine$integer.max, 0L), 3L, 2L),
     list(c(a = 1, b = 5, c = 5), c(b = 2L, c = 3L), c(a = 1L)),
     list(c("10", "9", "x", "10"), c(1L, 4L), 2L),
-    list(factor(c("b", "a", "b"), levels = c("a", "b")), c(1L, 3L), 2L),
+    list(factor(c("b", "a", "b"), levels = c("a", "b"), ordered = TRUE), c(1L, 3L), 2L),
+    list(factor(c("lo", "hi", "lo"), levels = c("lo", "hi"), ordered = TRUE), 2L, c(1L, 3L)),
     list(1:10, 10L, 1L),
     list(10:1, 1L, 10L))
   for (case in cases) {
@@ -50,7 +51,7 @@ test_that("which_max_last and which_min_last follow the per-type rules", {
     list(c(NA, .Machine$integer.max, NA), 2L, 2L),
     list(c(a = 1, b = 5, c = 5), c(c = 3L), c(a = 1L)),
     list(setNames(c(2, 1, 2), c("x", NA, NA)), setNames(3L, NA), setNames(2L, NA)),
-    list(factor(c("b", "a", "b", "a")), 3L, 4L),
+    list(factor(c("b", "a", "b", "a"), ordered = TRUE), 3L, 4L),
     list(c("1", "3", "2"), 2L, 1L),
     list(1:10, 10L, 1L))
   for (case in cases) {
@@ -83,7 +84,11 @@ test_that("non-numeric input goes through R's coercion to double", {
   x <- list(1, "a", 1:2)
   expect_identical(error_of(.Call(kelvo:::C_which_last_min_max, x, TRUE)), error_of(as.double(x)))
   expect_identical(which_max_all(NULL), integer())
-  expect_identical(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), c(b = 2L))
+  # Complex numbers have no order (max() refuses them); the routine takes
+  # their real parts, after R's warning.
+  expect_error(which_min_last(c(a = 2 + 0i, b = 1 + 0i)), "complex numbers have no order", fixed = TRUE)
+  expect_error(max(1i))
+  expect_identical(suppressWarnings(.Call(kelvo:::C_which_last_min_max, c(a = 2 + 0i, b = 1 + 0i), FALSE)), c(b = 2L))
 })
 
 # All four functions against base R (extreme_base()). The oracle reads a
