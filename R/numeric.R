@@ -14,7 +14,9 @@
 #' @param keep_na `TRUE` or `FALSE`: whether elements without a parity give
 #'   `NA` (`TRUE`) or `FALSE`.
 #' @return A logical vector with the names of `x`, and the dim and dimnames
-#'   of a matrix or array, as `x %% 2 == 0` keeps them.
+#'   of a matrix or array, as `x %% 2 == 0` keeps them; a time series
+#'   (`ts`, `zoo`, `xts`) stays one, with its index, as `x %% 2 == 0` gives
+#'   it.
 #' @family numeric properties
 #' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
@@ -29,6 +31,7 @@ is_even <- function(x, keep_na = TRUE) {
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_even")
   out <- .Call(C_is_even_odd, x, FALSE, keep_na)
   if (keep_na && is.logical(x)) out <- logical_na_parity(x, out)
+  if (is.object(x)) return(indexed_like(x, out))
   if (is.null(dim(x))) out else keep_shape(x, out)
 }
 
@@ -41,7 +44,19 @@ is_odd <- function(x, keep_na = TRUE) {
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_odd")
   out <- .Call(C_is_even_odd, x, TRUE, keep_na)
   if (keep_na && is.logical(x)) out <- logical_na_parity(x, out)
+  if (is.object(x)) return(indexed_like(x, out))
   if (is.null(dim(x))) out else keep_shape(x, out)
+}
+
+# The flags of a classed x, shaped as its class's arithmetic shapes them
+# (x %% 2 == 0): a time series (ts, zoo, xts) keeps its class, its index and
+# tsp, through its own Ops method; other classes get names, dim and
+# dimnames, as a plain vector or matrix of the same storage does.
+indexed_like <- function(x, out) {
+  if (!inherits(x, c("ts", "zoo"))) return(if (is.null(dim(x))) out else keep_shape(x, out))
+  shape <- x == 0
+  shape[] <- as.vector(out)
+  shape
 }
 
 # A logical NA has no parity: NA under keep_na, as an integer NA gets (the
@@ -94,7 +109,8 @@ is_integerish <- function(x) {
 #'   written out.
 #' @return `is_whole()`: `TRUE` or `FALSE`. `is_wholenumber()`: a logical
 #'   vector with the names of `x`, and the dim and dimnames of a matrix or
-#'   array.
+#'   array; a time series (`ts`, `zoo`, `xts`) stays one, with its index
+#'   and column names, as `x %% 1 == 0` gives it.
 #' @family numeric properties
 #' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
@@ -119,6 +135,7 @@ is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
     numbers_only(x, "is_wholenumber", complex = TRUE)
   }
   out <- .Call(C_is_wholenumber, x, tol)
+  if (is.object(x)) return(indexed_like(x, out))
   if (is.null(dim(x))) out else keep_shape(x, out)
 }
 

@@ -17,7 +17,9 @@ is_odd(x, keep_na = TRUE)
 }
 \value{
 A logical vector with the names of \code{x}, and the dim and dimnames
-of a matrix or array, as \code{x \%\% 2 == 0} keeps them.
+of a matrix or array, as \code{x \%\% 2 == 0} keeps them; a time series
+(\code{ts}, \code{zoo}, \code{xts}) stays one, with its index, as \code{x \%\% 2 == 0} gives
+it.
 }
 \description{
 Tests each element for evenness (\code{is_even()}) or oddness (\code{is_odd()}).

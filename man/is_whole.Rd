@@ -19,7 +19,8 @@ written out.}
 \value{
 \code{is_whole()}: \code{TRUE} or \code{FALSE}. \code{is_wholenumber()}: a logical
 vector with the names of \code{x}, and the dim and dimnames of a matrix or
-array.
+array; a time series (\code{ts}, \code{zoo}, \code{xts}) stays one, with its index
+and column names, as \code{x \%\% 1 == 0} gives it.
 }
 \description{
 A number is whole within \code{tol} when its distance to the nearest whole

@@ -25,6 +25,13 @@ named_flags <- function(flags, x) {
   flags
 }
 shaped_like <- function(out, x) {
+  # A time series keeps its class and index, as its own arithmetic keeps
+  # them (x %% 2 == 0).
+  if (inherits(x, c("ts", "zoo"))) {
+    shape <- x == 0
+    shape[] <- as.vector(out)
+    return(shape)
+  }
   if (is.array(x)) {
     dim(out) <- dim(x)
     dimnames(out) <- dimnames(x)

@@ -195,3 +195,30 @@ test_that("base R's classes are answered from their storage", {
     expect_identical(repeats(x), x[is_repeated(plain)])
   }
 })
+
+test_that("the element-wise numeric tests of a time series keep what x %% 2 == 0 keeps: class, index, tsp", {
+  series <- list(ts(c(1, 2, 3.5, NA), start = 2000),
+                 ts(matrix(c(1, 2, 1, NA, 5, 2), 3, dimnames = list(NULL, c("a", "b"))), start = 2000, frequency = 4))
+  if (requireNamespace("zoo", quietly = TRUE)) {
+    series$zoo <- zoo::zoo(c(a = 3, b = 1, c = 2.5, d = NA), as.Date("2024-01-01") + 0:3)
+  }
+  if (requireNamespace("xts", quietly = TRUE)) {
+    series$xts <- xts::xts(matrix(c(2, 2, 5, NA, 1, 2, 3.5, 4), 4), as.Date("2024-01-01") + 0:3)
+  }
+  for (x in series) {
+    plain <- as.vector(unclass(x))
+    cases <- list(list(is_even(x), x %% 2 == 0, is_even(plain)), list(is_odd(x), x %% 2 == 1, is_odd(plain)),
+                  # (abs(x - round(x)) < tol would name a series' columns
+                  # after both operands, "x.a": one operand keeps them.)
+                  list(is_wholenumber(x), x %% 1 == 0, is_wholenumber(plain)))
+    for (case in cases) {
+      got <- case[[1]]
+      expect_identical(attributes(got), attributes(case[[2]]))  # the idiom's shape
+      expect_identical(as.vector(got), case[[3]])                # the function's values
+    }
+  }
+  # A class without arithmetic of its own keeps names only (a Date's
+  # storage), as before.
+  d <- as.Date("2024-01-01") + c(a = 0, b = 1)
+  expect_identical(is_even(d), is_even(unclass(d)))
+})
