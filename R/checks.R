@@ -34,8 +34,25 @@ given_value <- function(x) {
 # pass one column; everything else hears what it must be, what it is, and
 # the conversion that would make it so.
 refuse_x <- function(x, must, fun, call = sys.call(-1), what_to_do = advice(x, must)) {
-  if (is.data.frame(x)) abort(sprintf("'x' is a data frame: use %s(x$column) for one of its columns.", fun), call)
+  if (is.data.frame(x)) {
+    abort(sprintf("'x' is a data frame: use %s for one of its columns.", on_a_column(fun, call)), call)
+  }
   abort(sprintf("'x' must be %s, not %s%s.", must, given(x), what_to_do), call)
+}
+
+# The user's call of `fun` with x$column for x and its other arguments as
+# they were given, as text: what to call instead on a data frame.
+on_a_column <- function(fun, call) {
+  f <- get0(fun, envir = environment(on_a_column), mode = "function")
+  matched <- if (is.call(call) && !is.null(f)) tryCatch(match.call(f, call), error = function(e) NULL)
+  if (is.null(matched)) return(sprintf("%s(x$column)", fun))
+  matched[[1L]] <- as.name(fun)
+  matched$x <- quote(x$column)
+  # x first, as the function takes it.
+  args <- as.list(matched)[-1L]
+  args <- c(args["x"], args[names(args) != "x"])
+  names(args)[1L] <- ""
+  paste(deparse(as.call(c(as.name(fun), args)), width.cutoff = 500L), collapse = " ")
 }
 
 # What would turn x into what a function takes.
@@ -47,6 +64,17 @@ advice <- function(x, must) {
   }
   if (is.null(x)) return(if (numbers) ": give a vector; an empty one is numeric(0)" else ": give a vector; an empty one is character(0)")
   if (is.function(x) || is.environment(x) || isS4(x)) return(": give a vector")
+  # Classed lists whose elements are not what unlist() would make numbers
+  # or strings of.
+  if (inherits(x, "POSIXlt")) {
+    return(if (numbers) ": use as.numeric(x) for its seconds since 1970, or as.POSIXct(x)"
+           else ": use format(x) for its text")
+  }
+  if (inherits(x, "numeric_version")) {
+    return(if (numbers) ": use unlist(x) for the numbers of its components, or compare it with a version"
+           else ": use as.character(x) for its text")
+  }
+  if (inherits(x, "sfc")) return(": use sf::st_coordinates(x) for its coordinates, or test them with sf's own functions")
   if (is.list(x)) return(": give one element, or unlist(x)")
   if (numbers && is.character(x)) return(": convert it with as.numeric() first")
   if (numbers && is.complex(x)) return(": test Re(x) and Im(x)")

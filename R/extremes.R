@@ -95,7 +95,12 @@ searched <- function(x, fun, call = sys.call(-1)) {
   if (is.null(x) || is.atomic(x)) return(x)
   if (is.data.frame(x)) abort(sprintf("'x' is a data frame: use %s(x$column) for the positions in one column.", fun), call)
   if (!is.list(x)) refuse_x(x, "a vector", fun, call, ": give a vector")
-  v <- tryCatch(as.double(x), error = function(e) {
+  # R's coercion warning ("NAs introduced by coercion") is given in the
+  # user's call, not in the handler's.
+  v <- tryCatch(withCallingHandlers(as.double(x), warning = function(w) {
+    warning(simpleWarning(conditionMessage(w), call))
+    invokeRestart("muffleWarning")
+  }), error = function(e) {
     abort(sprintf("'x' is a list whose elements are not all single numbers: use %s() on one element, or on unlist(x).",
                   fun), call)
   })

@@ -47,6 +47,11 @@ first_blank <- function(x, empty = FALSE) {
 #' affix is `""`, `x` is returned unchanged, all its attributes included;
 #' otherwise the result has no other attribute.
 #'
+#' Strings in the `"bytes"` encoding, in `x` or as the affix, have no text
+#' to compare and are refused, with a message that says which argument
+#' holds them: declare their encoding with [Encoding()] or convert them with
+#' [iconv()] first.
+#'
 #' @param x A character vector.
 #' @param prefix,suffix A single string, not `NA`.
 #' @return A character vector.

@@ -29,6 +29,11 @@ elements are UTF-8 strings. The result keeps the names of \code{x}, and the
 dim and dimnames of a matrix, as \code{\link[=sub]{sub()}} does. When \code{x} is empty or the
 affix is \code{""}, \code{x} is returned unchanged, all its attributes included;
 otherwise the result has no other attribute.
+
+Strings in the \code{"bytes"} encoding, in \code{x} or as the affix, have no text
+to compare and are refused, with a message that says which argument
+holds them: declare their encoding with \code{\link[=Encoding]{Encoding()}} or convert them with
+\code{\link[=iconv]{iconv()}} first.
 }
 \examples{
 rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")

@@ -6,6 +6,8 @@ df <- data.frame(a = 1)
 # was before R 4.3.0 (which of the two POSIXlt meets is R's to say: the
 # objects test derives it).
 timelike <- structure(list(1, NA), class = "kelvo_timelike")
+# A list of points, as package sf makes one (without sf).
+points <- structure(list(c(1, 2), c(3, 4)), class = c("sfc_POINT", "sfc"))
 registerS3method("is.na", "kelvo_timelike", function(x) vapply(unclass(x), is.na, NA), envir = baseenv())
 num_must <- "'x' must be a logical or numeric vector, not "
 cpl_must <- "'x' must be a logical, numeric or complex vector, not "
@@ -44,7 +46,14 @@ refusals <- list(
   list(quote(is_even(df)), "'x' is a data frame: use is_even(x$column) for one of its columns."),
   list(quote(is_odd(list(1))), paste0(num_must, "a list: give one element, or unlist(x).")),
   list(quote(is_odd(as.raw(1))), paste0(num_must, "a raw vector: use as.integer(x) for the byte values.")),
-  list(quote(is_odd(as.POSIXlt("2024-01-01"))), paste0(num_must, "an object of class 'POSIXlt': give one element, or unlist(x).")),
+  list(quote(is_odd(as.POSIXlt("2024-01-01"))),
+       paste0(num_must, "an object of class 'POSIXlt': use as.numeric(x) for its seconds since 1970, or as.POSIXct(x).")),
+  list(quote(is_whole(numeric_version("1.2.3"))),
+       paste0(cpl_must, "an object of class 'numeric_version': use unlist(x) for the numbers of its components, or compare it with a version.")),
+  list(quote(is_even(points)),
+       paste0(num_must, "an object of class 'sfc_POINT': use sf::st_coordinates(x) for its coordinates, or test them with sf's own functions.")),
+  list(quote(is_even(df, keep_na = FALSE)), "'x' is a data frame: use is_even(x$column, keep_na = FALSE) for one of its columns."),
+  list(quote(is_wholenumber(tol = 0.1, df)), "'x' is a data frame: use is_wholenumber(x$column, tol = 0.1) for one of its columns."),
   list(quote(is_even(1, keep_na = NA)), "'keep_na' must be TRUE or FALSE, not NA."),
   list(quote(is_odd(1, keep_na = c(TRUE, FALSE))), "'keep_na' must be TRUE or FALSE, not a logical vector of length 2."),
   list(quote(is_odd(1, keep_na = NA)), "'keep_na' must be TRUE or FALSE, not NA."),
@@ -92,6 +101,8 @@ refusals <- list(
   list(quote(first_blank("a", empty = NA)), "'empty' must be TRUE or FALSE, not NA."),
   list(quote(rm_prefix("a")), "'prefix' is missing: give the string to remove from the start of each element."),
   list(quote(rm_suffix("a")), "'suffix' is missing: give the string to remove from the end of each element."),
+  list(quote(rm_prefix(df, "p")), "'x' is a data frame: use rm_prefix(x$column, prefix = \"p\") for one of its columns."),
+  list(quote(first_empty(as.POSIXlt("2024-01-01"))), paste0(chr_must, "an object of class 'POSIXlt': use format(x) for its text.")),
   list(quote(rm_prefix(1:2, "a")), paste0(chr_must, "an integer vector: convert it with as.character() first.")),
   list(quote(rm_suffix(list("a"), "a")), paste0(chr_must, "a list: give one element, or unlist(x).")),
   list(quote(rm_prefix("a", NA_character_)), "'prefix' must be a string, not NA: give the text to remove."),
@@ -102,6 +113,15 @@ refusals <- list(
   list(quote(rm_prefix(c("a", bytes), "c")), sprintf(bytes_msg, "x")),
   list(quote(rm_suffix("a", bytes)), sprintf(bytes_msg, "suffix")),
   list(quote(rm_prefix("a", bytes)), sprintf(bytes_msg, "prefix")))
+
+test_that("R's coercion warning from an extreme of a list is given in the user's call", {
+  user <- function() which_max_all(list(1, "b"))
+  w <- tryCatch(user(), warning = identity)
+  expect_s3_class(w, "warning")
+  expect_identical(conditionCall(w), quote(which_max_all(list(1, "b"))))
+  expect_identical(conditionMessage(w), "NAs introduced by coercion")
+  expect_identical(suppressWarnings(user()), 1L)
+})
 
 test_that("every refusal gives its message in the user's call to the function", {
   for (r in refusals) {
