@@ -78,8 +78,48 @@ if grep -E '" (404|500) ' "$work/server.log" | grep -v 'GET /favicon.ico '; then
 fi
 echo "site: $pages pages loaded in Chromium"
 
+# The Benchmarks article's tables, as Chromium renders them, against the
+# data files they are drawn from: a row each (nothing run together, as
+# text taken for TeX would run rows into one cell), and each table under a
+# heading that the page's "On this page" lists.
+chrome --dump-dom "http://127.0.0.1:$port/articles/benchmarks.html" >"$work/bench.html" 2>/dev/null
+Rscript -e '
+  doc <- xml2::read_html(commandArgs(TRUE)[1])
+  tables <- xml2::xml_find_all(doc, "//main//table")
+  files <- c("bench/ratios.csv", "bench/small.csv", "bench/sizes.csv")
+  bad <- 0
+  if (length(tables) != length(files)) {
+    cat(sprintf("site: the Benchmarks article has %d tables, not %d\n", length(tables), length(files))); bad <- 1
+  }
+  for (k in seq_len(min(length(tables), length(files)))) {
+    rows <- length(xml2::xml_find_all(tables[[k]], ".//tbody/tr"))
+    want <- nrow(utils::read.csv(files[k]))
+    columns <- length(xml2::xml_find_all(tables[[k]], ".//thead//th"))
+    cells <- vapply(xml2::xml_find_all(tables[[k]], ".//tbody/tr"),
+                    function(tr) length(xml2::xml_find_all(tr, "./td")), 1L)
+    if (rows != want || any(cells != columns)) {
+      cat(sprintf("site: the table of %s shows %d rows of %d, or rows of other widths\n", files[k], rows, want))
+      bad <- 1
+    }
+  }
+  # The ratios as the file holds them, in the chart order (smallest first).
+  if (length(tables)) {
+    shown <- trimws(xml2::xml_text(xml2::xml_find_all(tables[[1]], ".//tbody/tr/td[3]")))
+    want <- as.character(signif(sort(utils::read.csv(files[1])$ratio), 2))
+    if (!identical(shown, want)) { cat("site: the ratios table differs from bench/ratios.csv\n"); bad <- 1 }
+  }
+  headings <- xml2::xml_text(xml2::xml_find_all(doc, "//main//h2"))
+  toc <- xml2::xml_text(xml2::xml_find_all(doc, "//nav[@id=\"toc\"]//a"))
+  if (length(setdiff(trimws(headings), trimws(toc)))) {
+    cat("site: headings missing from On this page:", setdiff(headings, toc), "\n"); bad <- 1
+  }
+  before <- xml2::xml_find_all(doc, "//main//table[1]/preceding::h2")
+  if (!length(before)) { cat("site: the first table has no heading\n"); bad <- 1 }
+  cat(sprintf("site: %d tables of the Benchmarks article checked against their data files\n", length(tables)))
+  quit(status = bad)' "$work/bench.html" || status=1
+
 mkdir -p docs/screenshots
-for shot in "home:index.html" "reference:reference/index.html"; do
+for shot in "home:index.html" "reference:reference/index.html" "benchmarks:articles/benchmarks.html"; do
   chrome --window-size=1280,1100 --screenshot="$PWD/docs/screenshots/${shot%%:*}.png" \
     "http://127.0.0.1:$port/${shot#*:}" >/dev/null 2>&1
   [ -s "docs/screenshots/${shot%%:*}.png" ] || { echo "site: no screenshot of ${shot#*:}"; status=1; }
