@@ -25,7 +25,10 @@
 #' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
 #' is_odd(c(TRUE, NA))           # a logical NA has no parity
 is_even <- function(x, keep_na = TRUE) {
-  if (!missing(keep_na) && !(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
+  if (missing(keep_na)) {
+    # Numbers without attributes: the routine's answer as it is.
+    if ((is.double(x) || is.integer(x)) && is.null(attributes(x))) return(.Call(C_is_even_odd, x, FALSE, TRUE))
+  } else if (!(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
     refuse_flag(keep_na, "keep_na")
   }
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_even")
@@ -38,7 +41,10 @@ is_even <- function(x, keep_na = TRUE) {
 #' @rdname is_even
 #' @export
 is_odd <- function(x, keep_na = TRUE) {
-  if (!missing(keep_na) && !(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
+  if (missing(keep_na)) {
+    # Numbers without attributes: the routine's answer as it is.
+    if ((is.double(x) || is.integer(x)) && is.null(attributes(x))) return(.Call(C_is_even_odd, x, TRUE, TRUE))
+  } else if (!(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
     refuse_flag(keep_na, "keep_na")
   }
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_odd")
@@ -130,7 +136,11 @@ is_whole <- function(x, tol = 1.490116119384765625e-08) {
 #' @rdname is_whole
 #' @export
 is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
-  if (!missing(tol)) tol <- tolerance(tol)
+  if (missing(tol)) {
+    if (is.double(x) && is.null(attributes(x))) return(.Call(C_is_wholenumber, x, tol))
+  } else {
+    tol <- tolerance(tol)
+  }
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x) || is.complex(x))) {
     numbers_only(x, "is_wholenumber", complex = TRUE)
   }
