@@ -85,20 +85,24 @@ objects_table <- function() {
   c(objects, empty)
 }
 
-test_that("every function gives each object users hold the answer its help page promises", {
-  objects <- objects_table()
-  promised <- column_of("promised")
-  ours <- column_of("call")[names(promised)]
-  differ <- character()
-  for (f in names(ours)) {
+# One expectation per function and object, each named after both, so that
+# a failure says which call gave what.
+objects <- objects_table()
+promised <- column_of("promised")
+ours <- column_of("call")[names(promised)]
+for (f in names(ours)) {
+  test_that(sprintf("%s() gives each object users hold the answer its help page promises", f), {
     for (o in names(objects)) {
       x <- objects[[o]]
       same <- if (inherits(x, "data.table")) as_frame else identity
       expected <- same(promised[[f]](same(x)))
       got <- tryCatch(same(suppressWarnings(ours[[f]](x))), error = function(e) e)
-      ok <- if (identical(expected, refused)) inherits(got, "error") else identical(got, expected)
-      if (!ok) differ <- c(differ, sprintf("%s(<%s>)", f, o))
+      label <- sprintf("%s(<%s>)", f, o)
+      if (identical(expected, refused)) {
+        expect(inherits(got, "error"), sprintf("%s gave an answer where a refusal was promised", label))
+      } else {
+        expect_identical(got, expected, label = label)
+      }
     }
-  }
-  expect_identical(differ, character())
-})
+  })
+}
