@@ -69,25 +69,16 @@ bool same_keys(const column& c, R_xlen_t a, R_xlen_t b) {
 // same key, so equal bits decide at once, without the key's folds (-0,
 // NaN payloads); different bits are told by the keys. Rows of a frame of
 // few distinct rows are nearly all compared, and nearly all equal.
+template <class Word>
+inline bool same_bits(const char* d, R_xlen_t a, R_xlen_t b) {
+  Word u, v;
+  std::memcpy(&u, d + sizeof(Word) * a, sizeof(Word));
+  std::memcpy(&v, d + sizeof(Word) * b, sizeof(Word));
+  return u == v;
+}
 inline bool same_element(const column& c, R_xlen_t a, R_xlen_t b) {
   const char* d = static_cast<const char*>(c.data);
-  switch (c.width) {
-  case 8: {
-    std::uint64_t u, v;
-    std::memcpy(&u, d + 8 * a, 8);
-    std::memcpy(&v, d + 8 * b, 8);
-    if (u == v) return true;
-    break;
-  }
-  case 4: {
-    std::uint32_t u, v;
-    std::memcpy(&u, d + 4 * a, 4);
-    std::memcpy(&v, d + 4 * b, 4);
-    if (u == v) return true;
-    break;
-  }
-  default: break;
-  }
+  if (c.width == 8 ? same_bits<std::uint64_t>(d, a, b) : c.width == 4 && same_bits<std::uint32_t>(d, a, b)) return true;
   return same_keys(c, a, b);
 }
 
