@@ -179,9 +179,11 @@ struct thread_slots {
     std::free(old);
     old = nullptr;
   }
+  // Both, the table a fault left mid-move too.
   void drop() {
     std::free(own);
-    own = nullptr;
+    std::free(old);
+    own = old = nullptr;
   }
   void tick(R_xlen_t) {}
 };
