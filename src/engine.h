@@ -153,7 +153,8 @@ template <int RTYPE, class Same> struct vector_held {
 };
 
 // The flags of x through one table of Pos slots, sized 2^bits to begin
-// with. A small first table lives on the stack. A larger one may take the
+// with; no flag carries a first occurrence's 2 (the distinct strings are
+// gathered as they enter). A small first table lives on the stack. A larger one may take the
 // kept slots: then the pass runs within keeping_slots(), so that they are
 // free again however it ends (which costs a small call too much to pay
 // always).
@@ -166,7 +167,7 @@ template <int RTYPE, class Same> struct vector_held {
 // read once, from memory already on its way, without a second walk over
 // the vector. The pass stops at the first run whose marks rule addresses
 // out (R's duplicated() then answers).
-template <int RTYPE, class Pos, int First, class Narrow, class Same>
+template <int RTYPE, class Pos, class Narrow, class Same>
 void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const element_keys<RTYPE>& key_at,
                      Narrow narrow, const Same& same, string_marks* marks) {
   distinct_table<Pos, r_slots> t;
@@ -205,7 +206,7 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
             SEXP* got = fresh[cur];
             R_xlen_t* got_at = at[cur];
             int c = 0;
-            raise_fault(probe_items<First>(t, q, base, m_run, n, flags, key, hash, held, [&](R_xlen_t i, bool is_new) {
+            raise_fault(probe_items<0>(t, q, base, m_run, n, flags, key, hash, held, [&](R_xlen_t i, bool is_new) {
               got[c] = q[i];
               got_at[c] = base + i;
               c += is_new;
@@ -224,7 +225,7 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
       }
     }
     for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-      raise_fault(probe_items<First>(t, p, start, len, n, flags, key, hash, held));
+      raise_fault(probe_items<0>(t, p, start, len, n, flags, key, hash, held));
       return true;
     });
     t.memory.drop();
@@ -240,9 +241,8 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
 // `same_anywhere` that it calls nothing of R's, so that the parts may be
 // shared among threads. Strings are keyed by address and must come with
 // `marks`, in which the marks of their distinct strings are noted, or as
-// many as it took to rule addresses out. Slots
-// hold 32-bit positions up to 2147483647 elements, 64-bit ones beyond (or
-// when knobs.wide).
+// many as it took to rule addresses out. Slots hold 32-bit positions up to
+// 2147483647 elements, 64-bit ones beyond (or when knobs.wide).
 template <int RTYPE, class Same = keys_decide>
 void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Same same = {},
                   bool same_anywhere = true, string_marks* marks = nullptr) {
@@ -265,11 +265,11 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
                                            narrow, same, nullptr, knobs.grouped);
       }
     } else if (narrow_positions) {
-      one_table_flags<RTYPE, std::uint32_t, 0>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow,
-                                                       same, marks);
+      one_table_flags<RTYPE, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
+                                            marks);
     } else {
-      one_table_flags<RTYPE, std::uint64_t, 0>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow,
-                                                       same, marks);
+      one_table_flags<RTYPE, std::uint64_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
+                                            marks);
     }
   };
   if (knobs.hash_bits >= 64) return with(full_hash());
