@@ -65,7 +65,7 @@ is_repeated <- function(x) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
     refuse_not_vector(x, "is_repeated")
   }
-  if (plain_frame(x) && !is.null(flags <- .Call(C_repeated_rows, x))) return(flags)
+  if (plain_frame(x)) return(if (is.null(flags <- .Call(C_repeated_rows, x))) rows_by_data_frame_method(x) else flags)
   switch(repeated_kind(x),
          "data frame" = repeated_rows(x),
          list = unname(repeated_by_method(x)),
@@ -81,7 +81,7 @@ which_repeated <- function(x) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
     refuse_not_vector(x, "which_repeated")
   }
-  if (plain_frame(x) && !is.null(flags <- .Call(C_repeated_rows, x))) return(which(flags))
+  if (plain_frame(x)) return(which(if (is.null(flags <- .Call(C_repeated_rows, x))) rows_by_data_frame_method(x) else flags))
   switch(repeated_kind(x),
          "data frame" = which(repeated_rows(x)),
          list = which(unname(repeated_by_method(x))),
@@ -122,9 +122,9 @@ repeats <- function(x) {
 
 # A data frame of the class "data.frame" alone and two columns or more,
 # whose rows the compiled code may compare without asking R about a class
-# (C_repeated_rows() gives NULL where it cannot, and repeated_rows() then
-# takes the frame as any other): the call costs the closure and the .Call,
-# nothing more.
+# (C_repeated_rows() gives NULL where it cannot, and R's method for data
+# frames answers, as repeated_rows() would, without asking again): the call
+# costs the closure and the .Call, nothing more.
 plain_frame <- function(x) identical(oldClass(x), "data.frame") && length(x) >= 2L
 
 # How the repeated values take an object (taken_as()): a list with a class
