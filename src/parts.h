@@ -290,9 +290,9 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
       pt.fault = table_out_of_memory;
       return;
     }
-    pt.fault = probe_items<First>(t, static_cast<const Item*>(items), 0, m, m, out,
-                           [](const Item& it) -> const Item& { return it; }, part_hasher<Narrow>{b->narrow, b->table_shift},
-                           part_held<Item, Same>{items, b->same});
+    const auto as_key = [](const Item& it) -> const Item& { return it; };  // a part's items are keys
+    pt.fault = probe_items<First>(t, static_cast<const Item*>(items), 0, m, m, out, as_key,
+                                  part_hasher<Narrow>{b->narrow, b->table_shift}, part_held<Item, Same>{items, b->same});
     // The table's memory, done with, is the scratch of the sort of the
     // part's distinct strings by address.
     if constexpr (address_sized<Item>) {
@@ -312,8 +312,8 @@ constexpr double one_scatter_most = 33554432;
 // flags, in 2^part_bits parts (above 0), shared among `threads`. `distinct`
 // is the number of values the vector is expected to hold; same(a, b) tells
 // whether two rows (indices) of equal hashes are equal (keys_decide: items
-// of equal keys are). Beyond the flags it holds the
-// scattered items of a group of parts at a time, a byte of flags per element
+// of equal keys are). Beyond the flags it holds the scattered items of a
+// group of parts at a time, a byte of flags per element
 // and a table per thread. Items of up to 4 bytes are scattered all at once;
 // so are larger ones up to `one_scatter_most` bytes of them, and beyond, in
 // as many groups as they have 4 bytes (each group a walk more), so that the
