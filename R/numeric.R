@@ -25,12 +25,9 @@
 #' is_odd(c(-3L, -2L, 0L, NA), keep_na = FALSE)
 #' is_odd(c(TRUE, NA))           # a logical NA has no parity
 is_even <- function(x, keep_na = TRUE) {
-  if (missing(keep_na)) {
-    # Numbers without attributes: the routine's answer as it is.
-    if ((is.double(x) || is.integer(x)) && is.null(attributes(x))) return(.Call(C_is_even_odd, x, FALSE, TRUE))
-  } else if (!(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
-    refuse_flag(keep_na, "keep_na")
-  }
+  # Numbers without attributes: the routine's answer as it is.
+  if (!is.null(out <- .Call(C_parity_plain, x, FALSE, keep_na))) return(out)
+  if (!(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) refuse_flag(keep_na, "keep_na")
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_even")
   out <- .Call(C_is_even_odd, x, FALSE, keep_na)
   if (keep_na && is.logical(x)) out <- logical_na_parity(x, out)
@@ -41,12 +38,9 @@ is_even <- function(x, keep_na = TRUE) {
 #' @rdname is_even
 #' @export
 is_odd <- function(x, keep_na = TRUE) {
-  if (missing(keep_na)) {
-    # Numbers without attributes: the routine's answer as it is.
-    if ((is.double(x) || is.integer(x)) && is.null(attributes(x))) return(.Call(C_is_even_odd, x, TRUE, TRUE))
-  } else if (!(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) {
-    refuse_flag(keep_na, "keep_na")
-  }
+  # Numbers without attributes: the routine's answer as it is.
+  if (!is.null(out <- .Call(C_parity_plain, x, TRUE, keep_na))) return(out)
+  if (!(is.logical(keep_na) && length(keep_na) == 1L && !is.na(keep_na))) refuse_flag(keep_na, "keep_na")
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x))) numbers_only(x, "is_odd")
   out <- .Call(C_is_even_odd, x, TRUE, keep_na)
   if (keep_na && is.logical(x)) out <- logical_na_parity(x, out)
@@ -126,7 +120,8 @@ is_integerish <- function(x) {
 #' is_whole(c(1, 2.5), tol = 1L)
 #' is_wholenumber(c(a = 1, b = 1.5, c = NA, d = 1 + 1e-9))
 is_whole <- function(x, tol = 1.490116119384765625e-08) {
-  if (!missing(tol)) tol <- tolerance(tol)
+  if (!is.null(out <- .Call(C_whole_plain, x, tol, FALSE))) return(out)  # numbers without attributes
+  tol <- tolerance(tol)
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x) || is.complex(x))) {
     numbers_only(x, "is_whole", complex = TRUE)
   }
@@ -136,11 +131,8 @@ is_whole <- function(x, tol = 1.490116119384765625e-08) {
 #' @rdname is_whole
 #' @export
 is_wholenumber <- function(x, tol = 1.490116119384765625e-08) {
-  if (missing(tol)) {
-    if (is.double(x) && is.null(attributes(x))) return(.Call(C_is_wholenumber, x, tol))
-  } else {
-    tol <- tolerance(tol)
-  }
+  if (!is.null(out <- .Call(C_whole_plain, x, tol, TRUE))) return(out)  # numbers without attributes
+  tol <- tolerance(tol)
   if (is.object(x) || !(is.double(x) || is.integer(x) || is.logical(x) || is.complex(x))) {
     numbers_only(x, "is_wholenumber", complex = TRUE)
   }

@@ -62,6 +62,9 @@ first_blank <- function(x, empty = FALSE) {
 #' rm_prefix(c("pre_a", "pre_pre_b", "c"), "pre_")
 #' rm_suffix(c(a = "data.csv", b = "notes.txt"), ".csv")
 rm_prefix <- function(x, prefix) {
+  # Strings without attributes and one string to remove: the routine's
+  # answer as it is.
+  if (!missing(prefix) && !is.null(out <- .Call(C_trimmed_plain, x, prefix, FALSE))) return(out)
   if (missing(prefix)) abort("'prefix' is missing: give the string to remove from the start of each element.", sys.call())
   if (!is.character(x)) refuse_x(x, "a character vector", "rm_prefix")
   if (!is.character(prefix) || length(prefix) != 1L || is.na(prefix)) refuse_affix(prefix, "prefix")
@@ -72,6 +75,9 @@ rm_prefix <- function(x, prefix) {
 #' @rdname rm_prefix
 #' @export
 rm_suffix <- function(x, suffix) {
+  # Strings without attributes and one string to remove: the routine's
+  # answer as it is.
+  if (!missing(suffix) && !is.null(out <- .Call(C_trimmed_plain, x, suffix, TRUE))) return(out)
   if (missing(suffix)) abort("'suffix' is missing: give the string to remove from the end of each element.", sys.call())
   if (!is.character(x)) refuse_x(x, "a character vector", "rm_suffix")
   if (!is.character(suffix) || length(suffix) != 1L || is.na(suffix)) refuse_affix(suffix, "suffix")

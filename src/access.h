@@ -9,6 +9,7 @@
 #endif
 #include <R.h>
 #include <Rinternals.h>
+#include <Rversion.h>
 
 #include <cstdint>
 
@@ -78,6 +79,16 @@ template <> struct rvec<INT64SXP> {
     return REAL_GET_REGION(x, i, n, reinterpret_cast<double*>(buf));
   }
 };
+
+// Whether x carries any attribute (R 4.5 names the test; ATTRIB() is not
+// its API from then on).
+inline bool has_attributes(SEXP x) {
+#if defined(R_VERSION) && R_VERSION >= R_Version(4, 5, 0)
+  return ANY_ATTRIB(x);
+#else
+  return ATTRIB(x) != R_NilValue;
+#endif
+}
 
 inline bool is_integer64(SEXP x) { return TYPEOF(x) == REALSXP && Rf_inherits(x, "integer64"); }
 

@@ -30,6 +30,9 @@ static const R_CallMethodDef call_routines[] = {
     // test aids.
     CALLDEF(C_repeated_rows, 1),   // is_repeated() of a data frame
     CALLDEF(C_which_na_factor, 1), // which_na() of a factor
+    CALLDEF(C_trimmed_plain, 3),   // rm_prefix() and rm_suffix() of plain strings
+    CALLDEF(C_parity_plain, 3),    // is_even() and is_odd() of plain numbers
+    CALLDEF(C_whole_plain, 3),     // is_whole() and is_wholenumber() of plain numbers
     CALLDEF(C_region_only, 1),     // a test aid: src/regions.cpp
     CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
     CALLDEF(C_kept_table, 0),      // a test aid: the kept slots

@@ -42,8 +42,11 @@
 // Where the package departs from the interface it implements, said once:
 // - Routines are registered beyond its sixteen, after them in init.cpp's
 //   table: C_repeated_rows (is_repeated() and its kin of a data frame, by
-//   rows) and C_which_na_factor (which_na() of a factor, its codes read in
-//   place) for the R functions, and test aids (marked so there and below).
+//   rows), C_which_na_factor (which_na() of a factor, its codes read in
+//   place) and the short ways for plain input, checked in one call
+//   (C_trimmed_plain, C_parity_plain, C_whole_plain: NULL where the R
+//   function decides) for the R functions, and test aids (marked so there
+//   and below).
 // - Threads and a setting: the parts of a large vector's repeated values
 //   (parts.h) are shared among threads, as many as the option
 //   kelvo.threads says (2 by default), within OMP_THREAD_LIMIT, the cores
@@ -110,6 +113,9 @@ SEXP C_rm_prefix(SEXP x, SEXP prefix);
 // Beyond the interface (see above).
 SEXP C_repeated_rows(SEXP x);                               // is_repeated() of a data frame
 SEXP C_which_na_factor(SEXP x);                             // which_na() of a factor
+SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix);      // rm_prefix(), rm_suffix() of plain strings
+SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd() of plain numbers
+SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers
 SEXP C_region_only(SEXP x);                                 // test aid: regions.cpp
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid: the table's knobs
 SEXP C_kept_table(void);                                    // test aid: the kept slots

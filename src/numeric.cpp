@@ -270,3 +270,34 @@ extern "C" SEXP C_is_wholenumber(SEXP x, SEXP tol) {
     }
   });
 }
+
+// The R functions' short way for what most calls give: numbers without
+// attributes, whose answer is the routine's as it stands, and a flag or a
+// tolerance the R function would take as it is. NULL for anything else,
+// which the R function checks and shapes itself. The checks cost a short
+// call nothing beside R's own.
+namespace {
+bool plain_numbers(SEXP x, bool logical_too, bool complex_too) {
+  const int type = TYPEOF(x);
+  return !has_attributes(x) && (type == INTSXP || type == REALSXP || (logical_too && type == LGLSXP) ||
+                                (complex_too && type == CPLXSXP));
+}
+}  // namespace
+
+// is_even() or is_odd() (`odd` TRUE) of integers or doubles, keep_na one
+// TRUE or FALSE. (A logical vector's NA under keep_na is the R function's.)
+extern "C" SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na) {
+  if (!plain_numbers(x, false, false) || TYPEOF(keep_na) != LGLSXP || XLENGTH(keep_na) != 1 ||
+      LOGICAL_ELT(keep_na, 0) == NA_LOGICAL)
+    return R_NilValue;
+  return C_is_even_odd(x, odd, keep_na);
+}
+
+// is_whole(), or is_wholenumber() when `each` is TRUE, of numbers (complex
+// ones too), tol one double, zero or more.
+extern "C" SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each) {
+  if (!plain_numbers(x, true, true) || TYPEOF(tol) != REALSXP || XLENGTH(tol) != 1 || has_attributes(tol) ||
+      !(REAL_ELT(tol, 0) >= 0))
+    return R_NilValue;
+  return LOGICAL_ELT(each, 0) == TRUE ? C_is_wholenumber(x, tol) : C_is_whole(x, tol);
+}

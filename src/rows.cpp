@@ -134,14 +134,6 @@ int column_kind(SEXP c, R_xlen_t n) {
 }
 
 
-inline bool has_attributes(SEXP e) {
-#if defined(R_VERSION) && R_VERSION >= R_Version(4, 5, 0)
-  return ANY_ATTRIB(e);
-#else
-  return ATTRIB(e) != R_NilValue;
-#endif
-}
-
 // Rows of logical, integer (factor) and raw columns whose ranges multiply to
 // less than 2^31 get an exact key each instead of a hash: the row's values
 // as digits of a mixed radix, NA the digit 0 of its column. Equal keys are

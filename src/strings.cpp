@@ -143,3 +143,14 @@ extern "C" SEXP C_anyWS(SEXP x, SEXP zchar) {
 extern "C" SEXP C_rm_prefix(SEXP x, SEXP prefix) { return remove_affix(x, prefix, prefix_kind); }
 
 extern "C" SEXP C_rm_suffix(SEXP x, SEXP suffix) { return remove_affix(x, suffix, suffix_kind); }
+
+// rm_prefix() or rm_suffix() (`suffix` TRUE) of strings without attributes
+// and one string that is not NA, which is all that most calls give: the
+// trimmed strings; NULL for anything else, which the R function checks and
+// shapes itself. Its checks cost a short call nothing beside R's own.
+extern "C" SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix) {
+  if (TYPEOF(x) != STRSXP || has_attributes(x) || TYPEOF(affix) != STRSXP || XLENGTH(affix) != 1 ||
+      STRING_ELT(affix, 0) == NA_STRING)
+    return R_NilValue;
+  return remove_affix(x, affix, LOGICAL_ELT(suffix, 0) == TRUE ? suffix_kind : prefix_kind);
+}

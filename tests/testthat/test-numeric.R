@@ -225,3 +225,31 @@ test_that("tolerances hold at their exact boundary, one ulp either side, for dou
     }
   }
 })
+
+test_that("the short ways answer plain numbers as the routines do and leave every other input to the R function", {
+  ns <- asNamespace("kelvo")
+  parity <- function(x, odd, keep_na) .Call(ns$C_parity_plain, x, odd, keep_na)
+  whole <- function(x, tol, each) .Call(ns$C_whole_plain, x, tol, each)
+  x <- c(1, 2, NA, 2.5, Inf)
+  for (odd in c(FALSE, TRUE)) for (keep in c(FALSE, TRUE)) {
+    for (v in list(x, c(1L, NA, 4L), double(0))) {
+      expect_identical(parity(v, odd, keep), .Call(ns$C_is_even_odd, v, odd, keep))
+    }
+  }
+  # Anything the R function shapes, checks or answers otherwise.
+  for (case in list(list(c(TRUE, NA), TRUE), list(c(a = 1), TRUE), list(factor("a"), TRUE), list("1", TRUE),
+                    list(matrix(1:4, 2), TRUE), list(1, NA), list(1, c(TRUE, FALSE)), list(1, logical(0)),
+                    list(1, 1), list(1, "TRUE"))) {
+    expect_null(parity(case[[1]], FALSE, case[[2]]))
+  }
+  for (each in c(FALSE, TRUE)) {
+    routine <- if (each) ns$C_is_wholenumber else ns$C_is_whole
+    for (v in list(x, c(1L, NA), c(TRUE, NA), complex(real = 1, imaginary = 0.5))) {
+      for (tol in c(0, 1e-8, 0.5, Inf)) expect_identical(whole(v, tol, each), .Call(routine, v, tol))
+    }
+    for (case in list(list(c(a = 1), 0.1), list(structure(1, class = "Date"), 0.1), list("1", 0.1), list(1, -1e-300), list(1, NA_real_),
+                      list(1, NaN), list(1, 1L), list(1, c(0.1, 0.2)), list(1, c(a = 0.1)), list(1, double(0)))) {
+      expect_null(whole(case[[1]], case[[2]], each))
+    }
+  }
+})

@@ -244,3 +244,18 @@ test_that("the string functions agree with base R on every pair of encodings, in
     Sys.setlocale("LC_CTYPE", old)
   }
 })
+
+test_that("the short way answers plain strings as the routines do and leaves every other input to the R function", {
+  ns <- asNamespace("kelvo")
+  trimmed <- function(x, affix, suffix) .Call(ns$C_trimmed_plain, x, affix, suffix)
+  s <- c("pre_a.csv", NA, "", "pre_", "b.csv")
+  for (affix in c("pre_", ".csv", "")) {
+    expect_identical(trimmed(s, affix, FALSE), .Call(ns$C_rm_prefix, s, affix))
+    expect_identical(trimmed(s, affix, TRUE), .Call(ns$C_rm_suffix, s, affix))
+  }
+  for (case in list(list(c(a = "pre_a"), "pre_"), list(matrix("pre_a"), "pre_"), list(factor("pre_a"), "pre_"),
+                    list(1, "pre_"), list("pre_a", NA_character_), list("pre_a", c("p", "q")), list("pre_a", character(0)),
+                    list("pre_a", 1))) {
+    expect_null(trimmed(case[[1]], case[[2]], FALSE))
+  }
+})
