@@ -64,6 +64,12 @@ inline __m128d whole_distance(__m128d v) {
   return abs_lanes(_mm_sub_pd(a, nearest_whole(a)));
 }
 
+// The lower 32 bits of each 64-bit lane of a, then of b: four lane masks
+// (or 32-bit results) from two pairs.
+inline __m128i halves(__m128d a, __m128d b) {
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+
 inline __m128d finite_lanes(__m128d v) { return _mm_andnot_pd(nonfinite_lanes(v), _mm_castsi128_pd(_mm_set1_epi64x(-1))); }
 #endif
 
@@ -123,9 +129,6 @@ void whole_within_all(SEXP x, R_xlen_t n, int* out, double t) {
     R_xlen_t i = 0;
 #ifdef KELVO_SSE2
     const __m128d tt = _mm_set1_pd(t);
-    auto halves = [](__m128d a, __m128d b) {  // the lower 32 bits of each 64-bit lane of a, then of b
-      return _mm_castps_si128(_mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
-    };
     for (; i + 4 <= len; i += 4) {
       const __m128d a = _mm_loadu_pd(p + i), b = _mm_loadu_pd(p + i + 2);
       const __m128i nonfinite = halves(full_lanes(nonfinite_lanes(a)), full_lanes(nonfinite_lanes(b)));
@@ -147,6 +150,44 @@ double tolerance(SEXP tol) {
 
 void check_number(SEXP x) {
   if (!Rf_isNumber(x)) Rf_error("Input must be a logical, numeric or complex vector.");
+}
+
+// is_even() or is_odd() of doubles: 1 where the parity is the one asked for,
+// 0 where it is the other, `fallback` where there is none (not finite, not
+// whole). With SSE2, four elements at a time, as whole_within_all() takes
+// them: a whole a = |v| below 2^53 is odd exactly when a / 2 (exact) is not
+// whole, and from 2^53 up every double is even, as min(a / 2, 2^52) says.
+inline int parity_of(double v, bool odd, int fallback) {
+  const int p = is_finite_bits(v) ? parity(v) : -1;
+  return p < 0 ? fallback : int(p == int(odd));
+}
+
+void parity_all(SEXP x, R_xlen_t n, int* out, bool odd, int fallback) {
+  for_blocks<REALSXP>(x, n, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+    int* o = out + start;
+    R_xlen_t i = 0;
+#ifdef KELVO_SSE2
+    const __m128i none = _mm_set1_epi32(fallback), flip = _mm_set1_epi32(odd ? 0 : 1), one = _mm_set1_epi32(1);
+    const __m128d half = _mm_set1_pd(0.5);
+    auto no_parity = [](__m128d v) {  // not finite, or finite and not whole
+      const __m128d c = at_most_two52(abs_lanes(v));
+      return _mm_or_pd(full_lanes(nonfinite_lanes(v)), _mm_cmpneq_pd(nearest_whole(c), c));
+    };
+    auto odd_lanes = [&](__m128d v) {  // of a whole v
+      const __m128d h = at_most_two52(_mm_mul_pd(abs_lanes(v), half));
+      return _mm_cmpneq_pd(nearest_whole(h), h);
+    };
+    for (; i + 4 <= len; i += 4) {
+      const __m128d a = _mm_loadu_pd(p + i), b = _mm_loadu_pd(p + i + 2);
+      const __m128i bad = halves(no_parity(a), no_parity(b));
+      const __m128i hit = _mm_xor_si128(_mm_and_si128(halves(odd_lanes(a), odd_lanes(b)), one), flip);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                       _mm_or_si128(_mm_and_si128(bad, none), _mm_andnot_si128(bad, hit)));
+    }
+#endif
+    for (; i < len; ++i) o[i] = parity_of(p[i], odd, fallback);
+    return true;
+  });
 }
 
 // The logical result of an element-wise test: empty without names for an
@@ -189,12 +230,7 @@ extern "C" SEXP C_is_even_odd(SEXP x, SEXP odd_, SEXP keep_na) {
         return v == na_int64 ? fallback : int(((v & 1) != 0) == odd);
       });
       break;
-    case REALSXP:
-      map_to_logical<REALSXP>(x, n, out, [=](double v) {
-        int p = is_finite_bits(v) ? parity(v) : -1;
-        return p < 0 ? fallback : int(p == int(odd));
-      });
-      break;
+    case REALSXP: parity_all(x, n, out, odd, fallback); break;
     }
   });
 }

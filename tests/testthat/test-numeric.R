@@ -9,6 +9,9 @@ test_that("is_even and is_odd follow the parity table", {
     list(-4, TRUE, FALSE), list(0, TRUE, FALSE), list(-0, TRUE, FALSE), list(1e300, TRUE, FALSE),
     list(-1e300, TRUE, FALSE), list(2^53, TRUE, FALSE), list(2^53 + 2, TRUE, FALSE),
     list(-3, FALSE, TRUE), list(1, FALSE, TRUE), list(2^53 - 1, FALSE, TRUE),
+    list(2^52 - 1, FALSE, TRUE), list(2^52, TRUE, FALSE), list(2^52 + 1, FALSE, TRUE), list(-(2^52 + 3), FALSE, TRUE),
+    list(2^53 - 2, TRUE, FALSE), list(.Machine$double.xmax, TRUE, FALSE), list(2^52 - 0.5, fb, fb),
+    list(2^51 + 0.5, fb, fb), list(2^-1022, fb, fb),
     list(2.5, fb, fb), list(-0.25, fb, fb), list(0.5, fb, fb), list(5e-324, fb, fb),
     list(NaN, fb, fb), list(NA_real_, fb, fb), list(Inf, fb, fb), list(-Inf, fb, fb))
   for (row in table) {
@@ -53,6 +56,20 @@ test_that("parity refuses bad input and bad selectors, selectors first", {
   expect_error(call(1, 1), "'odd' must be a logical or integer vector.", fixed = TRUE)
   expect_error(call(1, TRUE, "yes"), "'keep_na' must be a logical or integer vector.", fixed = TRUE)
   expect_error(call("a", NULL), "'odd' must be a logical or integer vector.", fixed = TRUE)
+})
+
+test_that("doubles taken four at a time get the parity each gets alone, in every lane and in the tail", {
+  v <- c(0, -0, 1, -1, 2, -3, 0.5, 1.5, -2.5, 2^52 - 1, 2^52, 2^52 + 1, -(2^52 + 3), 2^53 - 1, 2^53, 2^53 + 2,
+         .Machine$double.xmax, 2^52 - 0.5, 2^51 + 0.5, 5e-324, 2^-1022, NA, NaN, Inf, -Inf, 7, 9, 11)
+  for (shift in 0:3) {
+    x <- c(rep(2, shift), v, rev(v))
+    for (keep_na in c(TRUE, FALSE)) {
+      alone_even <- vapply(x, is_even, NA, keep_na = keep_na)
+      alone_odd <- vapply(x, is_odd, NA, keep_na = keep_na)
+      expect_identical(is_even(x, keep_na), alone_even, label = paste("is_even, shift", shift, keep_na))
+      expect_identical(is_odd(x, keep_na), alone_odd, label = paste("is_odd, shift", shift, keep_na))
+    }
+  }
 })
 
 test_that("parity agrees with x %% 2 on generated numbers", {
