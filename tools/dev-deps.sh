@@ -23,7 +23,7 @@ command -v R >/dev/null 2>&1 || apt_install r-base-dev
 
 pkgs=(testthat bit64 data.table tibble vctrs zoo xts)
 tools=()
-if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown); tools+=(tidy qpdf chromium clang); fi
+if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown roxygen2); tools+=(tidy qpdf chromium clang); fi
 
 missing=()
 for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || missing+=("$pkg"); done
