@@ -33,7 +33,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_trimmed_plain, 3),   // rm_prefix() and rm_suffix() of plain strings
     CALLDEF(C_parity_plain, 3),    // is_even() and is_odd() of plain numbers
     CALLDEF(C_whole_plain, 3),     // is_whole() and is_wholenumber() of plain numbers
-    CALLDEF(C_region_only, 1),     // a test aid: src/regions.cpp
+    CALLDEF(C_region_only, 2),     // a test aid: src/regions.cpp
     CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
     CALLDEF(C_kept_table, 0),      // a test aid: the kept slots
     CALLDEF(C_repeated_parted, 5), // a test aid: the parts and threads

@@ -116,7 +116,7 @@ SEXP C_which_na_factor(SEXP x);                             // which_na() of a f
 SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix);      // rm_prefix(), rm_suffix() of plain strings
 SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd() of plain numbers
 SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers
-SEXP C_region_only(SEXP x);                                 // test aid: regions.cpp
+SEXP C_region_only(SEXP x, SEXP marks);                     // test aid: regions.cpp
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid: the table's knobs
 SEXP C_kept_table(void);                                    // test aid: the kept slots
 SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // test aid: parts, threads

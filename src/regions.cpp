@@ -2,7 +2,8 @@
 // ordinary vector in an ALTREP object that has no data pointer and hands out
 // its elements only one at a time or by region, so that the tests can run
 // every function over the region-reading paths of the access layer with any
-// type and any contents (R itself offers such vectors only for a few types
+// type and any contents (and, when asked, what R knows of an integer or
+// double vector: sorted, free of NA) (R itself offers such vectors only for a few types
 // and contents: compact sequences and deferred strings). Asking the wrapper
 // for its data pointer is an error, so a routine that reaches for the pointer
 // of such a vector fails loudly instead of going unnoticed.
@@ -22,7 +23,7 @@ namespace {
 struct classes {
   R_altrep_class_t lgl, intg, real, cplx, raw, str;
 };
-classes wrappers;
+classes wrappers, told;  // told: integer and double wrappers that tell what R knows
 
 inline SEXP wrapped(SEXP x) { return R_altrep_data1(x); }
 
@@ -67,6 +68,18 @@ R_altrep_class_t with_methods(R_altrep_class_t cls, SetElt set_elt) {
   return cls;
 }
 
+// What R knows of the wrapped vector (sorted, free of NA), told by the
+// wrappers C_region_only(x, TRUE) makes, so that the paths that knowledge
+// opens are read by region too.
+int is_sorted_method(SEXP x) {
+  SEXP v = wrapped(x);
+  return TYPEOF(v) == INTSXP ? INTEGER_IS_SORTED(v) : REAL_IS_SORTED(v);
+}
+int no_na_method(SEXP x) {
+  SEXP v = wrapped(x);
+  return TYPEOF(v) == INTSXP ? INTEGER_NO_NA(v) : REAL_NO_NA(v);
+}
+
 // ... and its Get_region method (strings have none).
 template <int RTYPE, class SetElt, class SetRegion>
 R_altrep_class_t with_methods(R_altrep_class_t cls, SetElt set_elt, SetRegion set_region) {
@@ -83,6 +96,14 @@ void kelvo::make_region_classes(DllInfo* dll) {
                                        R_set_altinteger_Elt_method, R_set_altinteger_Get_region_method);
   wrappers.real = with_methods<REALSXP>(R_make_altreal_class("region_only_real", "kelvo", dll),
                                         R_set_altreal_Elt_method, R_set_altreal_Get_region_method);
+  told.intg = with_methods<INTSXP>(R_make_altinteger_class("region_only_told_int", "kelvo", dll),
+                                   R_set_altinteger_Elt_method, R_set_altinteger_Get_region_method);
+  R_set_altinteger_Is_sorted_method(told.intg, is_sorted_method);
+  R_set_altinteger_No_NA_method(told.intg, no_na_method);
+  told.real = with_methods<REALSXP>(R_make_altreal_class("region_only_told_real", "kelvo", dll),
+                                    R_set_altreal_Elt_method, R_set_altreal_Get_region_method);
+  R_set_altreal_Is_sorted_method(told.real, is_sorted_method);
+  R_set_altreal_No_NA_method(told.real, no_na_method);
   wrappers.cplx = with_methods<CPLXSXP>(R_make_altcomplex_class("region_only_cplx", "kelvo", dll),
                                         R_set_altcomplex_Elt_method, R_set_altcomplex_Get_region_method);
   wrappers.raw = with_methods<RAWSXP>(R_make_altraw_class("region_only_raw", "kelvo", dll),
@@ -91,12 +112,13 @@ void kelvo::make_region_classes(DllInfo* dll) {
                                       R_set_altstring_Elt_method);
 }
 
-extern "C" SEXP C_region_only(SEXP x) {
+extern "C" SEXP C_region_only(SEXP x, SEXP marks) {
+  const bool tell = Rf_asLogical(marks) == TRUE;
   R_altrep_class_t cls;
   switch (TYPEOF(x)) {
   case LGLSXP: cls = wrappers.lgl; break;
-  case INTSXP: cls = wrappers.intg; break;
-  case REALSXP: cls = wrappers.real; break;
+  case INTSXP: cls = tell ? told.intg : wrappers.intg; break;
+  case REALSXP: cls = tell ? told.real : wrappers.real; break;
   case CPLXSXP: cls = wrappers.cplx; break;
   case RAWSXP: cls = wrappers.raw; break;
   case STRSXP: cls = wrappers.str; break;

@@ -145,8 +145,9 @@ edge_fixtures <- function(kind) {
 outcome <- function(f, x) tryCatch(suppressWarnings(f(x)), error = conditionMessage)
 
 # x wrapped in an ALTREP vector without a data pointer (a test aid of the
-# package), so that every read goes through regions or single elements.
-region_only <- function(x) .Call(kelvo:::C_region_only, x)
+# package), so that every read goes through regions or single elements;
+# with marks = TRUE it tells what R knows of x (sorted, free of NA).
+region_only <- function(x, marks = FALSE) .Call(kelvo:::C_region_only, x, marks)
 
 # The functions' answers on the plain and the wrapped vectors, and base R's
 # where it has one: returns "function(input k): what differs" lines.

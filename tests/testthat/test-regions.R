@@ -77,3 +77,33 @@ test_that("vectors that R knows to be sorted answer as their unmarked copies do,
   expect_identical(region_disagreements(plain), character())
   expect_identical(first_nonfinite(sort(c(3, Inf, 1))), 3L)
 })
+
+test_that("sorted vectors read by region answer as their unmarked copies where runs straddle the blocks", {
+  # A region-only wrapper that tells what R knows of the vector it wraps: a
+  # sorted one takes the sorted paths a block at a time: blocks of 8192
+  # bytes, 1024 doubles or 2048 integers. Pairs and runs of equal values
+  # (and the extremes' ties) end a block, start the next one, straddle the
+  # boundary, or fill a block and more; increasing and decreasing.
+  inputs <- list()
+  for (b in c(1024L, 2048L)) {
+    runs <- list(c(b, b + 1L), c(b - 1L, b), c(b + 1L, b + 2L), (b - 2L):(b + 2L), (b - 3L):(2L * b + 5L),
+                 c(1L, 2L), c(3L * b - 1L, 3L * b))
+    for (at in runs) {
+      v <- seq_len(3L * b)
+      v[at] <- v[at[1]]  # equal values over the positions `at`
+      for (decreasing in c(FALSE, TRUE)) {
+        x <- sort(if (b == 1024L) as.double(v) else v, decreasing = decreasing)
+        inputs[[length(inputs) + 1L]] <- x
+      }
+    }
+    top <- c(seq_len(b - 2L), rep(b, 5L))  # the maximum's ties straddle the boundary
+    inputs <- c(inputs, list(sort(if (b == 1024L) as.double(top) else top), sort(-top)))
+  }
+  for (name in names(kelvo_calls)) {
+    f <- kelvo_calls[[name]]
+    for (k in seq_along(inputs)) {
+      x <- inputs[[k]]
+      expect_identical(outcome(f, region_only(x, TRUE)), outcome(f, x[seq_along(x)]), label = paste(name, "input", k))
+    }
+  }
+})
