@@ -101,6 +101,33 @@ test_that("an integer64 extreme is found at every position of a run", {
   expect_identical(got, matrix(rep(seq_len(n), each = 4), 4))
 })
 
+test_that("an integer64 tie or better value is found at every lane of the runs searched after the best is known", {
+  skip_if_not_installed("bit64")
+  # The best value sits first, so that every later run of 256 is searched
+  # in lanes against it, by each of the four images (a positive or negative
+  # best, for the maximum and the minimum); a tie, or a better value, at
+  # every position of two later runs and the tail, NA just before it.
+  n <- 3 * 256 + 9
+  for (case in list(list(TRUE, 5, 2, 9), list(TRUE, -5, -9, -2), list(FALSE, 5, 9, 2), list(FALSE, -5, -2, -9))) {
+    larger <- case[[1]]
+    best <- bit64::as.integer64(case[[2]])
+    worse <- bit64::as.integer64(case[[3]])
+    better <- bit64::as.integer64(case[[4]])
+    all_of <- if (larger) which_max_all else which_min_all
+    last_of <- if (larger) which_max_last else which_min_last
+    got <- vapply(257:n, function(p) {
+      x <- bit64::as.integer64(rep(case[[3]], n))
+      x[1] <- best
+      x[p - 1] <- NA
+      x[p] <- best
+      y <- x
+      y[p] <- better
+      c(all_of(x), last_of(x), all_of(y), last_of(y))
+    }, integer(5))
+    expect_identical(got, rbind(1L, 257:n, 257:n, 257:n, 257:n), label = paste(larger, case[[2]]))
+  }
+})
+
 test_that("integer64 extremes are exact wherever the best value sits", {
   skip_if_not_installed("bit64")
   # The extreme so far at each bound of the comparisons: 0 and its
