@@ -170,6 +170,87 @@ extern "C" SEXP C_repeated_plan(SEXP x) {
   return out;
 }
 
+// The first positions (1-based) of the values of x's elements, or of its
+// rows when `rows` (a data frame): an integer vector, or R_NilValue where R
+// answers (lists and rows of elements the compiled code does not compare,
+// more than 2147483647 elements). Strings whose addresses are not R's
+// equality go through R's match(), which compares them as duplicated() does.
+SEXP first_positions_of(SEXP x, R_xlen_t n, call_config config, bool rows) {
+  config.firsts = true;
+  if (rows) return repeated_rows(x, config);
+  if (n > int_max) return R_NilValue;
+  SEXP firsts = PROTECT(Rf_allocVector(INTSXP, n));
+  bool decided = false;
+  switch (TYPEOF(x)) {
+  case VECSXP: decided = list_flags(x, n, INTEGER(firsts), config); break;
+  case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: case STRSXP:
+    decided = compiled_firsts(x, n, INTEGER(firsts), config);
+    break;
+  default: break;
+  }
+  if (!decided) firsts = TYPEOF(x) == STRSXP ? Rf_match(x, x, 0) : R_NilValue;
+  UNPROTECT(1);
+  return firsts;
+}
+
+// What the repeated values say of each element, from the first positions
+// `a` of its value (1-based, a[i] <= i + 1), in place: how many elements
+// equal it (count), which occurrence of its value it is (nth), or the
+// number of its value in order of first appearance (group). A first
+// occurrence keeps a tally in its own place while the pass runs, negative
+// so that it is told from a later occurrence's first position.
+enum class described { first, count, nth, group };
+
+void describe(int* a, R_xlen_t n, described what) {
+  interrupt_clock clock;
+  switch (what) {
+  case described::first: break;
+  case described::count:
+    for (R_xlen_t i = 0; i < n; ++i) {
+      clock.tick(1);
+      if (a[i] == i + 1) a[i] = -1;
+      else --a[a[i] - 1];
+    }
+    // Backwards, so that a first occurrence still holds its tally when its
+    // later occurrences read it.
+    for (R_xlen_t i = n - 1; i >= 0; --i) {
+      clock.tick(1);
+      a[i] = a[i] < 0 ? -a[i] : -a[a[i] - 1];
+    }
+    break;
+  case described::nth:
+    for (R_xlen_t i = 0; i < n; ++i) {
+      clock.tick(1);
+      if (a[i] == i + 1) {
+        a[i] = -1;
+      } else {
+        const int f = a[i] - 1;
+        a[i] = 1 - a[f];
+        --a[f];
+      }
+    }
+    for (R_xlen_t i = 0; i < n; ++i) a[i] = a[i] < 0 ? 1 : a[i];
+    break;
+  case described::group: {
+    int groups = 0;
+    for (R_xlen_t i = 0; i < n; ++i) {
+      clock.tick(1);
+      a[i] = a[i] == i + 1 ? ++groups : a[a[i] - 1];
+    }
+    break;
+  }
+  }
+}
+
+described described_as(SEXP what) {
+  const char* w = TYPEOF(what) == STRSXP && XLENGTH(what) == 1 ? CHAR(STRING_ELT(what, 0)) : "";
+  if (std::strcmp(w, "first") == 0) return described::first;
+  if (std::strcmp(w, "count") == 0) return described::count;
+  if (std::strcmp(w, "nth") == 0) return described::nth;
+  if (std::strcmp(w, "group") == 0) return described::group;
+  Rf_error("'what' must be \"first\", \"count\", \"nth\" or \"group\".");
+}
+
 // The positions, or the elements, of the repeats of a vector R knows to be
 // sorted without NA, read from it twice (a count, then the answer) without
 // flags: nothing is held beyond the answer.
@@ -258,3 +339,34 @@ extern "C" SEXP C_repeats(SEXP x) {
   return result;
 }
 
+// repeat_first(), repeat_count(), repeat_nth() and repeat_group(): what the
+// repeated values say of each element of x (`what`), or of each row of a
+// data frame when `rows`, as an integer vector named after x (a data
+// frame's answer has no names); R_NilValue where R must answer.
+// `incomparable`, NULL or a logical vector of x's length, marks the
+// elements that equal nothing, not even each other: each is an occurrence
+// of its own.
+extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable) {
+  const described as = described_as(what);
+  const call_config config = configured();
+  const bool by_rows = Rf_asLogical(rows) == TRUE;
+  const R_xlen_t n = by_rows ? (Rf_xlength(x) > 0 ? Rf_xlength(VECTOR_ELT(x, 0)) : 0) : Rf_xlength(x);
+  if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
+    Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
+  if (n == 0) return Rf_allocVector(INTSXP, 0);
+  SEXP answer = PROTECT(first_positions_of(x, n, config, by_rows));
+  if (answer == R_NilValue) {
+    UNPROTECT(1);
+    return R_NilValue;
+  }
+  int* a = INTEGER(answer);
+  if (incomparable != R_NilValue) {
+    const int* off = LOGICAL_RO(incomparable);
+    for (R_xlen_t i = 0; i < n; ++i)
+      if (off[i] == TRUE) a[i] = static_cast<int>(i + 1);
+  }
+  describe(a, n, as);
+  if (!by_rows) copy_names(x, answer);
+  UNPROTECT(1);
+  return answer;
+}

@@ -36,6 +36,7 @@ struct table_knobs {
 struct engine_plan;
 struct call_config {
   int threads = 2;
+  bool firsts = false;  // the answer is each item's first position, not its flag (repeat_first() and kin)
   table_knobs knobs;
   engine_plan* report = nullptr;  // a test aid's (C_repeated_plan): the plan of the call's table, if any
 };
@@ -153,8 +154,9 @@ template <int RTYPE, class Same> struct vector_held {
 };
 
 // The flags of x through one table of Pos slots, sized 2^bits to begin
-// with; no flag carries a first occurrence's 2 (the distinct strings are
-// gathered as they enter). A small first table lives on the stack. A larger one may take the
+// with (First 0: no flag carries a first occurrence's 2, the distinct
+// strings being gathered as they enter), or its first positions (First
+// first_positions). A small first table lives on the stack. A larger one may take the
 // kept slots: then the pass runs within keeping_slots(), so that they are
 // free again however it ends (which costs a small call too much to pay
 // always).
@@ -167,7 +169,7 @@ template <int RTYPE, class Same> struct vector_held {
 // read once, from memory already on its way, without a second walk over
 // the vector. The pass stops at the first run whose marks rule addresses
 // out (R's duplicated() then answers).
-template <int RTYPE, class Pos, class Narrow, class Same>
+template <int RTYPE, int First, class Pos, class Narrow, class Same>
 void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const element_keys<RTYPE>& key_at,
                      Narrow narrow, const Same& same, string_marks* marks) {
   distinct_table<Pos, r_slots> t;
@@ -206,7 +208,7 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
             SEXP* got = fresh[cur];
             R_xlen_t* got_at = at[cur];
             int c = 0;
-            raise_fault(probe_items<0>(t, q, base, m_run, n, flags, key, hash, held, [&](R_xlen_t i, bool is_new) {
+            raise_fault(probe_items<First>(t, q, base, m_run, n, flags, key, hash, held, [&](R_xlen_t i, bool is_new) {
               got[c] = q[i];
               got_at[c] = base + i;
               c += is_new;
@@ -225,7 +227,7 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
       }
     }
     for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-      raise_fault(probe_items<0>(t, p, start, len, n, flags, key, hash, held));
+      raise_fault(probe_items<First>(t, p, start, len, n, flags, key, hash, held));
       return true;
     });
     t.memory.drop();
@@ -249,7 +251,8 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   const table_knobs& knobs = config.knobs;
   const element_keys<RTYPE> key_at(x);
   const bool narrow_positions = n <= int_max && !knobs.wide;
-  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
+  // First positions are answered through one table (for now).
+  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions && !config.firsts, config);
   if (config.report != nullptr) *config.report = plan;
   // A string's first occurrence carries 2 in a part, where the distinct
   // strings are sorted by address before their marks are read.
@@ -264,12 +267,16 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
         partitioned_flags<row_item, first>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
                                            narrow, same, nullptr, knobs.grouped);
       }
+    } else if (config.firsts) {
+      // (positions in an int: the routines answer up to 2147483647 items)
+      one_table_flags<RTYPE, first_positions, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at,
+                                                             narrow, same, marks);
     } else if (narrow_positions) {
-      one_table_flags<RTYPE, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
-                                            marks);
+      one_table_flags<RTYPE, 0, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
+                                               marks);
     } else {
-      one_table_flags<RTYPE, std::uint64_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
-                                            marks);
+      one_table_flags<RTYPE, 0, std::uint64_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
+                                               marks);
     }
   };
   if (knobs.hash_bits >= 64) return with(full_hash());

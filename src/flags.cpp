@@ -88,7 +88,67 @@ bool table_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   }
 }
 
+// The first positions of a sorted vector's elements: the start of each run
+// of equal neighbours, read once.
+template <int RTYPE>
+void sorted_firsts(SEXP x, R_xlen_t n, int* firsts) {
+  using T = elt_t<RTYPE>;
+  auto previous = key_of(T());
+  int run = 0;  // the position (1-based) where the current run starts
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const auto k = key_of(p[i]);
+      if (start + i == 0 || !(k == previous)) run = static_cast<int>(start + i + 1);
+      previous = k;
+      firsts[start + i] = run;
+    }
+    return true;
+  });
+}
+
+// The first positions of logical or raw elements: the first position of
+// each of their few values, as it is met.
+template <int RTYPE>
+void few_value_firsts(SEXP x, R_xlen_t n, int* firsts) {
+  int seen[257] = {0};  // by value + 1; a logical NA at 0
+  for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      int v;
+      if constexpr (RTYPE == LGLSXP) v = p[i] == NA_LOGICAL ? 0 : p[i] + 1;
+      else v = p[i] + 1;
+      int& f = seen[v];
+      if (f == 0) f = static_cast<int>(start + i + 1);
+      firsts[start + i] = f;
+    }
+    return true;
+  });
+}
+
 }  // namespace
+
+bool compiled_firsts(SEXP x, R_xlen_t n, int* firsts, const call_config& config) {
+  if (n > int_max) return false;
+  call_config c = config;
+  c.firsts = true;
+  bool increasing;
+  const bool sorted = sorted_without_na(x, &increasing);
+  switch (kind_of(x)) {
+  case LGLSXP: few_value_firsts<LGLSXP>(x, n, firsts); return true;
+  case RAWSXP: few_value_firsts<RAWSXP>(x, n, firsts); return true;
+  case INTSXP:
+    if (sorted) sorted_firsts<INTSXP>(x, n, firsts);
+    else hashed_flags<INTSXP>(x, n, firsts, c);
+    return true;
+  case REALSXP:
+    if (!sorted) return table_flags<REALSXP>(x, n, firsts, c);
+    sorted_firsts<REALSXP>(x, n, firsts);
+    return true;
+  case INT64SXP: return table_flags<INT64SXP>(x, n, firsts, c);
+  case CPLXSXP: return table_flags<CPLXSXP>(x, n, firsts, c);
+  case STRSXP: return table_flags<STRSXP>(x, n, firsts, c);
+  default: return false;
+  }
+}
 
 bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   bool increasing;
@@ -113,7 +173,7 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
 }
 
 void integer_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
-  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, config);
+  if (config.firsts || !narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, config);
 }
 
 }  // namespace kelvo

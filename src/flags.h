@@ -13,7 +13,13 @@ namespace kelvo {
 // strings whose addresses are not R's equality).
 bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
-// The flags of an integer vector: counted over a narrow range, else hashed.
+// The first positions (1-based) of the values of x's elements, by R's
+// equality, computed here as compiled_flags() computes the flags; false
+// where it leaves them to R, and for more than 2147483647 elements.
+bool compiled_firsts(SEXP x, R_xlen_t n, int* firsts, const call_config& config);
+
+// The flags of an integer vector: counted over a narrow range, else hashed;
+// its first positions when config.firsts.
 void integer_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // In a vector that R knows to be sorted and free of NA and NaN (a compact

@@ -30,6 +30,7 @@ static const R_CallMethodDef call_routines[] = {
     // test aids.
     CALLDEF(C_repeated_rows, 1),   // is_repeated() of a data frame
     CALLDEF(C_which_na_factor, 1), // which_na() of a factor
+    CALLDEF(C_repeat_numbers, 4),  // repeat_first(), repeat_count(), repeat_nth(), repeat_group()
     CALLDEF(C_trimmed_plain, 3),   // rm_prefix() and rm_suffix() of plain strings
     CALLDEF(C_parity_plain, 3),    // is_even() and is_odd() of plain numbers
     CALLDEF(C_whole_plain, 3),     // is_whole() and is_wholenumber() of plain numbers

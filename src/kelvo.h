@@ -42,8 +42,9 @@
 // Where the package departs from the interface it implements, said once:
 // - Routines are registered beyond its sixteen, after them in init.cpp's
 //   table: C_repeated_rows (is_repeated() and its kin of a data frame, by
-//   rows), C_which_na_factor (which_na() of a factor, its codes read in
-//   place) and the short ways for plain input, checked in one call
+//   rows), C_repeat_numbers (repeat_first(), repeat_count(), repeat_nth()
+//   and repeat_group()), C_which_na_factor (which_na() of a factor, its
+//   codes read in place) and the short ways for plain input, checked in one call
 //   (C_trimmed_plain, C_parity_plain, C_whole_plain: NULL where the R
 //   function decides) for the R functions, and test aids (marked so there
 //   and below).
@@ -113,6 +114,7 @@ SEXP C_rm_prefix(SEXP x, SEXP prefix);
 // Beyond the interface (see above).
 SEXP C_repeated_rows(SEXP x);                               // is_repeated() of a data frame
 SEXP C_which_na_factor(SEXP x);                             // which_na() of a factor
+SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable);  // repeat_first() and kin
 SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix);      // rm_prefix(), rm_suffix() of plain strings
 SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd() of plain numbers
 SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers

@@ -274,7 +274,8 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config
 
 
 // Flags every row of a data frame (a list of at least two columns of equal
-// length) that equals another row, or gives R_NilValue (rows.h). Beyond the
+// length) that equals another row (or gives each row the position of the
+// first row equal to it), or gives R_NilValue (rows.h). Beyond the
 // flags it keeps one 32-bit hash per row and the table.
 SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
   const int bits = config.knobs.row_hash_bits;
@@ -292,9 +293,11 @@ SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
     in_memory = in_memory && cols[j].data != nullptr;
   }
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
-  SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
+  // The flags, or the rows' first positions when config.firsts.
+  SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));
+  int* answer = config.firsts ? INTEGER(flags) : LOGICAL(flags);
   if (n > 0 && exact_row_keys(cols, ncol, n, INTEGER(hashes))) {
-    integer_flags(hashes, n, LOGICAL(flags), config);
+    integer_flags(hashes, n, answer, config);
   } else if (n > 0) {
     std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
     std::memset(h, 0, n * sizeof *h);
@@ -321,7 +324,7 @@ SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
         if (!same_element(cols[j], a, b)) return false;
       return true;
     };
-    flag_by_hashes(hashes, n, LOGICAL(flags), same_row, in_memory, config);
+    flag_by_hashes(hashes, n, answer, same_row, in_memory, config);
   }
   UNPROTECT(2);
   return flags;

@@ -9,7 +9,8 @@ namespace kelvo {
 
 // Flags the elements of a plain list that are identical() to another
 // element, when every element is NULL or an atomic vector without
-// attributes; false (nothing decided) otherwise, for R's duplicated().
+// attributes; false (nothing decided) otherwise, for R's duplicated(). With
+// config.firsts, each element's first position instead.
 bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // The flags of the rows of a data frame that equal another row, as a new
@@ -18,6 +19,8 @@ bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 // keep only their low knobs.row_hash_bits bits (C_repeated_tuned), so that
 // rows of different values meet and are compared in full, and the parts and
 // threads are set (C_repeated_parted).
+// With config.firsts, each row's answer is instead the position of the first
+// row equal to it, as a new integer vector.
 SEXP repeated_rows(SEXP x, const call_config& config);
 
 }  // namespace kelvo

@@ -284,6 +284,10 @@ table_fault grow(distinct_table<Pos, Memory>& t, R_xlen_t seen, R_xlen_t n, cons
   return table_fine;
 }
 
+// The First of a probe (probe_items()) whose items are answered with the
+// position (1-based) of their value's first occurrence instead of flags.
+constexpr int first_positions = -1;
+
 // The number of items from which a table read in place stores a repeat's
 // first-occurrence flag on every repeat rather than on the second alone.
 constexpr R_xlen_t store_always_from = 65536;
@@ -323,9 +327,10 @@ template <int First, bool StoreAlways, class Pos, class Memory, class Item, clas
           class Flag, class OnNew>
 KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
                            Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
-  constexpr Flag first = First;
+  constexpr bool positions = First == first_positions;
+  constexpr Flag first = positions ? 0 : First;
   table_view<Pos> v(t);
-  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | First);
+  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | (positions ? 0 : First));
   Flag* f = flags + start;
   constexpr bool store_always = StoreAlways;
   for (R_xlen_t i = 0; i < len; ++i) {
@@ -338,13 +343,17 @@ KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory
       if (e == 0) {
         v.slots[s] = own | static_cast<Pos>(start + i + 1);
         ++v.used;
-        f[i] = first;
+        f[i] = positions ? static_cast<Flag>(start + i + 1) : first;
         on_new(i, true);
         break;
       }
       if ((e & ~v.low) == own) {
         const R_xlen_t j = v.held(e);
         if (held.key(j) == k && held.same(j, start + i)) {  // its value
+          if constexpr (positions) {
+            f[i] = static_cast<Flag>(j + 1);
+            break;
+          }
           f[i] = repeat;
           // The first occurrence is flagged once: the slot's "seen twice"
           // bit. Whether a repeat is the second occurrence of its value
@@ -373,10 +382,11 @@ template <int First, class Pos, class Memory, class Item, class KeyOf, class Has
           class OnNew>
 table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
                            Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
-  constexpr Flag first = First;
+  constexpr bool positions = First == first_positions;
+  constexpr Flag first = positions ? 0 : First;
   constexpr R_xlen_t ahead = 16;
   table_view<Pos> v(t);
-  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | First);
+  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | (positions ? 0 : First));
   Flag* f = flags + start;
   // Each item's key and hash are worked out once, `ahead` items before its
   // turn, and kept in a ring until then.
@@ -432,9 +442,13 @@ table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
     // A repeat flags the first occurrence too (once: the slot's "seen twice"
     // bit), and an empty slot takes the item; by selecting rather than
     // branching (a store with nothing to flag goes to spare).
-    f[i] = hit ? repeat : first;
-    Flag spare;
-    *((hit & !(e & v.twice)) ? flags + j : &spare) = first_repeat;
+    if constexpr (positions) {
+      f[i] = static_cast<Flag>(hit ? j + 1 : start + i + 1);
+    } else {
+      f[i] = hit ? repeat : first;
+      Flag spare;
+      *((hit & !(e & v.twice)) ? flags + j : &spare) = first_repeat;
+    }
     v.slots[s] = hit ? e | v.twice : own | static_cast<Pos>(start + i + 1);
     v.used += !hit;
     on_new(i, !hit);
@@ -451,8 +465,10 @@ table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
 // occurrence of its value, flagged when the second one shows up. Each
 // item's flag is 1 when repeated; a first occurrence carries `first`
 // besides (a string's, so that the distinct strings can be found after the
-// pass without reading any string here): First, 0 or 2. key_of(p[i]) is
-// an item's key.
+// pass without reading any string here): First, 0 or 2. With First
+// first_positions, each item gets instead the position (1-based, as the
+// table numbers them) of its value's first occurrence, its own for a first
+// occurrence. key_of(p[i]) is an item's key.
 //
 // Two loops over the same steps. A table read in place (see in_place_most)
 // is walked from an item's home slot until it meets its value or a free
