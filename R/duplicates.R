@@ -43,8 +43,21 @@
 #' through their [duplicated()] method, so a `POSIXlt` vector gets one flag
 #' per time.
 #'
+#' `by` chooses the columns of a data frame whose values decide whether two
+#' rows are equal, as data.table's `duplicated(x, by = )` takes them
+#' (`repeats(x, by = )` still gives whole rows, the columns' data never
+#' copied). `incomparables` names values that equal nothing, not even
+#' themselves, as in [duplicated()]: such an element is never repeated. For
+#' a data frame it may be `NA`, which base R refuses there: a row with a
+#' missing value in any of the columns compared equals no row.
+#'
 #' @param x A vector: logical, integer, double, complex, character or raw,
 #'   a list, or a data frame.
+#' @param by For a data frame, the columns (names or positions) that decide
+#'   whether two rows are equal; `NULL`, the default, for all of them.
+#' @param incomparables `FALSE`, or values of `x` that equal nothing, not
+#'   even themselves; for a data frame `NA`, which makes a row with a missing
+#'   value in a column compared equal to no row.
 #' @return `is_repeated()`: a logical vector. `which_repeated()`: positions
 #'   in increasing order, an integer vector (a double vector beyond position
 #'   2147483647). `repeats()`: the repeated elements (or rows), of the class
@@ -60,7 +73,8 @@
 #' is_repeated(c(NA, NaN, NA))   # NA and NaN differ
 #' repeats(factor(c("a", "b", "a")))
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
-is_repeated <- function(x) {
+is_repeated <- function(x, by = NULL, incomparables = FALSE) {
+  if (!missing(by) || !missing(incomparables)) return(repeated_with(x, by, incomparables, "is_repeated", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
     refuse_not_vector(x, "is_repeated")
@@ -76,7 +90,8 @@ is_repeated <- function(x) {
 
 #' @rdname is_repeated
 #' @export
-which_repeated <- function(x) {
+which_repeated <- function(x, by = NULL, incomparables = FALSE) {
+  if (!missing(by) || !missing(incomparables)) return(repeated_with(x, by, incomparables, "which_repeated", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
     refuse_not_vector(x, "which_repeated")
@@ -92,7 +107,8 @@ which_repeated <- function(x) {
 
 #' @rdname is_repeated
 #' @export
-repeats <- function(x) {
+repeats <- function(x, by = NULL, incomparables = FALSE) {
+  if (!missing(by) || !missing(incomparables)) return(repeated_with(x, by, incomparables, "repeats", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) && length(dim(x)) != 1L || is_plain_list(x)) return(.Call(C_repeats, x))
     if (is.atomic(x)) return(elements_at(x, .Call(C_repeated, x)))  # a 1-d array stays one, as `[` keeps it
@@ -223,4 +239,218 @@ rows_by_data_frame_method <- function(x) {
     if (is_integer64(x[[j]]) && requireNamespace("bit64", quietly = TRUE)) x[[j]] <- as.character(x[[j]])
   }
   unname(duplicated(x) | duplicated(x, fromLast = TRUE))
+}
+
+# is_repeated(), which_repeated() or repeats() (`fun`) with `by` or
+# `incomparables` given: the flags of the columns chosen, each incomparable
+# element (or row) unflagged, since it equals nothing; repeats() gives the
+# whole rows of a data frame.
+repeated_with <- function(x, by, incomparables, fun, call) {
+  y <- if (is.null(by)) x else by_columns(x, by, call)
+  off <- incomparable_flags(y, incomparables, call)
+  flags <- is_repeated(y)
+  if (!is.null(off)) flags[off] <- FALSE
+  switch(fun,
+         is_repeated = flags,
+         which_repeated = which(flags),
+         repeats = if (is.data.frame(x)) rows_at(x, unname(flags))
+                   else if (!is.null(dim(x)) && !one_column(x)) as.vector(x)[unname(flags)]
+                   else elements_at(x, flags))
+}
+
+# The columns `by` of a data frame, as a plain data frame of the same
+# columns (nothing copied), or a refusal in the user's call.
+by_columns <- function(x, by, call) {
+  if (!is.data.frame(x)) {
+    abort(sprintf("'by' chooses columns of a data frame, and 'x' is %s: leave 'by' out for a vector.", given(x)),
+          call)
+  }
+  columns <- names(x)
+  at <- if (is.character(by) && !anyNA(by)) match(by, columns)
+        else if (is.numeric(by) && !is.object(by) && !anyNA(by) && all(by == trunc(by))) as.integer(by)
+  if (!length(by) || is.null(at) || anyNA(at) || any(at < 1L | at > length(x))) {
+    shown <- if (length(columns) > 6L) c(columns[1:6], "...") else columns
+    abort(sprintf("'by' must name columns of 'x' or give their positions (1 to %d), not %s: its columns are %s.",
+                  length(x), if (is.character(by)) paste(deparse(by), collapse = "") else given_value(by),
+                  paste(shown, collapse = ", ")), call)
+  }
+  out <- .subset(x, at)
+  attributes(out) <- list(names = columns[at], class = "data.frame", row.names = .set_row_names(nrow(x)))
+  out
+}
+
+# Which elements (or rows) of x equal nothing, as a logical vector, or NULL
+# when `incomparables` is FALSE: an element among `incomparables` (by R's
+# matching); for a data frame, with `incomparables = NA`, a row with a
+# missing value in any column.
+incomparable_flags <- function(x, incomparables, call) {
+  if (identical(incomparables, FALSE)) return(NULL)
+  if (is.data.frame(x)) {
+    if (!(is.atomic(incomparables) && length(incomparables) == 1L && is.na(incomparables))) {
+      abort(sprintf(paste0("'incomparables' of a data frame must be NA (a row with a missing value equals no ",
+                           "row) or FALSE, not %s."), given_value(incomparables)), call)
+    }
+    missing_any <- logical(nrow(x))
+    for (column in x) {
+      m <- is.na(column)
+      if (!is.null(dim(m))) m <- rowSums(m) > 0
+      missing_any <- missing_any | m
+    }
+    return(missing_any)
+  }
+  if (!is.atomic(incomparables) && !is.list(incomparables)) {
+    abort(sprintf("'incomparables' must be FALSE or a vector of values of 'x', not %s.", given(incomparables)), call)
+  }
+  as.vector(x %in% incomparables)
+}
+
+#' How each element repeats: its count, its first occurrence, which
+#' occurrence it is, its group
+#'
+#' Where [is_repeated()] says whether an element's value occurs more than
+#' once, these say more of each element (or row), with the same equality,
+#' the same class rules and the same names:
+#'
+#' * `repeat_count(x)`: how many elements equal it, itself included; 1 for a
+#'   value that occurs once. Base idiom: `m <- match(x, x); tabulate(m,
+#'   length(x))[m]`; dplyr's `add_count()`, data.table's `.N` by group.
+#' * `repeat_first(x)`: the position of the first element equal to it, its
+#'   own for a first occurrence. Base idiom: `match(x, x)`.
+#' * `repeat_nth(x)`: which occurrence of its value it is, counting from 1
+#'   in order: data.table's `rowid(x)`.
+#' * `repeat_group(x)`: the number of its value, the distinct values
+#'   numbered 1, 2, ... in order of first appearance. Base idiom: `match(x,
+#'   unique(x))`.
+#'
+#' They agree with the flags: `repeat_count(x) > 1` exactly where
+#' `is_repeated(x)`, `repeat_nth(x) == 1` exactly where `!duplicated(x)`.
+#' A data frame is taken by rows, a matrix element by element, as
+#' [is_repeated()] takes them; `by` chooses the columns that decide whether
+#' two rows are equal. An element among `incomparables` (for a data frame
+#' with `incomparables = NA`, a row with a missing value) equals nothing: it
+#' counts 1, is its own first occurrence and its own group, where
+#' `match(x, x, incomparables = )` would give it `NA`.
+#'
+#' @inheritParams is_repeated
+#' @return An integer vector, one number per element (or row), named after
+#'   the elements of `x` as [is_repeated()]'s flags are.
+#' @family repeated values
+#' @seealso [kelvo_rules] for the rules every function follows.
+#' @export
+#' @examples
+#' x <- c("b", "a", "b", "c", "a", "b")
+#' repeat_count(x)
+#' repeat_first(x)
+#' repeat_nth(x)
+#' repeat_group(x)
+#' d <- data.frame(id = c(1, 2, 1, 3), day = c("mon", "tue", "mon", NA))
+#' repeat_count(d)
+#' repeat_group(d, by = "id")
+#' repeat_count(d, by = "day", incomparables = NA)
+repeat_count <- function(x, by = NULL, incomparables = FALSE) {
+  described(x, "count", by, incomparables, "repeat_count", sys.call())
+}
+
+#' @rdname repeat_count
+#' @export
+repeat_first <- function(x, by = NULL, incomparables = FALSE) {
+  described(x, "first", by, incomparables, "repeat_first", sys.call())
+}
+
+#' @rdname repeat_count
+#' @export
+repeat_nth <- function(x, by = NULL, incomparables = FALSE) {
+  described(x, "nth", by, incomparables, "repeat_nth", sys.call())
+}
+
+#' @rdname repeat_count
+#' @export
+repeat_group <- function(x, by = NULL, incomparables = FALSE) {
+  described(x, "group", by, incomparables, "repeat_group", sys.call())
+}
+
+# What the repeated values say of each element of x (`what`: "first",
+# "count", "nth" or "group"), taken as is_repeated() takes it.
+described <- function(x, what, by, incomparables, fun, call) {
+  if (!is.null(by)) x <- by_columns(x, by, call)
+  described_object(x, what, incomparable_flags(x, incomparables, call), fun, call)
+}
+
+# The same, `off` flagging the incomparable elements (or NULL).
+described_object <- function(x, what, off, fun, call) {
+  if (!is.object(x)) {
+    if (!is.atomic(x) && !is_plain_list(x)) refuse_not_vector(x, fun, call)
+    return(described_vector(x, what, off))
+  }
+  switch(repeated_kind(x),
+         "data frame" = described_rows(x, what, off),
+         # A POSIXlt time is compared as the time it stands for, as its
+         # duplicated() method compares it.
+         list = unname(described_in_r(if (inherits(x, "POSIXlt")) as.POSIXct(x) else x, what, off)),
+         method = described_in_r(x, what, off),
+         storage = described_vector(x, what, off),
+         refuse_not_vector(x, fun, call))
+}
+
+described_vector <- function(x, what, off) {
+  out <- .Call(C_repeat_numbers, x, what, FALSE, off)
+  if (is.null(out)) described_in_r(x, what, off) else out
+}
+
+# Rows as repeated_rows() takes them: in the compiled code where it can,
+# one column alone, else as R's method for data frames compares them (each
+# row a list of its values).
+described_rows <- function(x, what, off) {
+  own <- class(x)
+  own <- own[seq_len(match("data.frame", own) - 1L)]
+  if (!length(own) || !has_method(own[own != "data.table"], "duplicated")) {
+    if (length(x) >= 2L) {
+      out <- .Call(C_repeat_numbers, x, what, TRUE, off)
+      if (!is.null(out)) return(out)
+    } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
+      return(unname(described_object(x[[1L]], what, off, "", NULL)))
+    }
+  }
+  # (No column: no rows to compare, as R's method says.)
+  if (!length(x)) return(integer())
+  unname(described_in_r(do.call(Map, c(list(list), unname(as.list(x)))), what, off))
+}
+
+# The same through R: first positions by R's match() (a list's elements as
+# identical() compares them), then the rest from them.
+described_in_r <- function(x, what, off) {
+  n <- length(x)
+  firsts <- if (is.list(x)) list_firsts(x) else match(x, x)
+  if (!is.null(off)) firsts[off] <- which(off)
+  out <- switch(what,
+    first = firsts,
+    count = tabulate(firsts, n)[firsts],
+    nth = {
+      o <- order(firsts)
+      nth <- integer(n)
+      nth[o] <- sequence(rle(firsts[o])$lengths)
+      nth
+    },
+    group = match(firsts, unique(firsts)))
+  out <- as.integer(out)
+  if (n && !is.null(names(x))) names(out) <- names(x)
+  out
+}
+
+# The first position of each element of a list among the elements
+# identical() to it: each later occurrence (duplicated()) looked up among
+# the first occurrences of repeated values.
+list_firsts <- function(x) {
+  firsts <- seq_along(x)
+  later <- which(duplicated(x))
+  heads <- which(!duplicated(x) & duplicated(x, fromLast = TRUE))
+  for (i in later) {
+    for (k in heads) {
+      if (k < i && identical(x[[k]], x[[i]])) {
+        firsts[i] <- k
+        break
+      }
+    }
+  }
+  firsts
 }

@@ -6,15 +6,22 @@
 \alias{repeats}
 \title{Elements whose value occurs more than once}
 \usage{
-is_repeated(x)
+is_repeated(x, by = NULL, incomparables = FALSE)
 
-which_repeated(x)
+which_repeated(x, by = NULL, incomparables = FALSE)
 
-repeats(x)
+repeats(x, by = NULL, incomparables = FALSE)
 }
 \arguments{
 \item{x}{A vector: logical, integer, double, complex, character or raw,
 a list, or a data frame.}
+
+\item{by}{For a data frame, the columns (names or positions) that decide
+whether two rows are equal; \code{NULL}, the default, for all of them.}
+
+\item{incomparables}{\code{FALSE}, or values of \code{x} that equal nothing, not
+even themselves; for a data frame \code{NA}, which makes a row with a missing
+value in a column compared equal to no row.}
 }
 \value{
 \code{is_repeated()}: a logical vector. \code{which_repeated()}: positions
@@ -65,6 +72,14 @@ tibble, and a data.table (its \code{integer64} columns by their 64 bits);
 keeps its key. Other lists with a class (a \code{POSIXlt} time, say) go
 through their \code{\link[=duplicated]{duplicated()}} method, so a \code{POSIXlt} vector gets one flag
 per time.
+
+\code{by} chooses the columns of a data frame whose values decide whether two
+rows are equal, as data.table's \code{duplicated(x, by = )} takes them
+(\code{repeats(x, by = )} still gives whole rows, the columns' data never
+copied). \code{incomparables} names values that equal nothing, not even
+themselves, as in \code{\link[=duplicated]{duplicated()}}: such an element is never repeated. For
+a data frame it may be \code{NA}, which base R refuses there: a row with a
+missing value in any of the columns compared equals no row.
 }
 \examples{
 x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
@@ -77,5 +92,8 @@ is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 }
 \seealso{
 \link{kelvo_rules} for the rules every function follows.
+
+Other repeated values: 
+\code{\link{repeat_count}()}
 }
 \concept{repeated values}

@@ -428,3 +428,142 @@ test_that("a sorted vector's only pair of equal neighbours may straddle two bloc
     expect_identical(which(is_repeated(x)), c(b, b + 1L))
   }
 })
+
+# The four descriptions by their base idioms, on the vector (or the rows as
+# a list, as duplicated() compares them) that holds x's values.
+describe_by_idiom <- function(x, what) {
+  v <- if (is.data.frame(x)) {
+    if (length(x)) do.call(Map, c(list(list), unname(as.list(x)))) else list()
+  } else if (is.list(x)) x else as.vector(x)
+  # match() takes a list's elements for their text: the first equal one by
+  # identical(), as duplicated() compares them.
+  m <- if (is.list(v)) vapply(seq_along(v), function(i) Position(function(e) identical(e, v[[i]]), v), 1L)
+       else match(v, v)
+  n <- length(v)
+  out <- switch(what, first = m, count = tabulate(m, n)[m], group = match(m, unique(m)),
+                nth = {
+                  o <- order(m)  # stable: each value's occurrences in order
+                  nth <- integer(n)
+                  nth[o] <- sequence(rle(m[o])$lengths)
+                  nth
+                })
+  out <- as.integer(out)
+  if (n && !is.data.frame(x) && is.null(dim(x)) && !is.null(names(x)) && !(is.list(x) && is.object(x))) names(out) <- names(x)
+  out
+}
+descriptions <- list(first = repeat_first, count = repeat_count, nth = repeat_nth, group = repeat_group)
+
+# The four agree with the flags on x: counts above 1 where repeated, first
+# occurrences where not duplicated, groups shared where first positions are.
+expect_described <- function(x, label = deparse(substitute(x))[1]) {
+  got <- lapply(descriptions, function(f) f(x))
+  for (what in names(got)) expect_identical(got[[what]], describe_by_idiom(x, what), label = paste(what, label))
+  flags <- unname(is_repeated(x))
+  expect_identical(unname(got$count > 1), flags, label = paste("count > 1 against is_repeated,", label))
+  first_time <- unname(got$first == seq_along(got$first))
+  expect_identical(unname(got$nth == 1), first_time, label = paste("nth == 1 against first,", label))
+  expect_identical(unname(got$group), match(unname(got$first), unique(unname(got$first))), label = paste("group against first,", label))
+}
+
+test_that("counts, first positions, occurrences and groups are the base idioms' on awkward vectors of every type", {
+  latin1 <- iconv("caf\u00e9", "UTF-8", "latin1")
+  inputs <- list(
+    c(a = 3L, b = 1L, c = 3L, d = NA, e = 1L, f = NA), c(1.5, NaN, NA, 0, -0, NaN, 1.5, -NaN),
+    c("a", "b", "a", NA, NA, ""), c("caf\u00e9", latin1, "x", latin1),  # one text in two encodings
+    c(TRUE, NA, FALSE, TRUE, NA), as.raw(c(1, 2, 1, 255, 255)), complex(real = c(1, 1, NA, 0), imaginary = c(0, 0, 1, -0)),
+    list(1, "a", 1, NULL, NULL, c(1, 2), c(1, 2), list(1)), list(structure(1, class = "k"), 1, structure(1, class = "k")),
+    factor(c("x", "y", "x", NA)), structure(c(1, 2, 1, NA), class = "Date"), matrix(c(1, 2, 1, 2), 2), integer(0), 7, c(x = "only"))
+  for (x in inputs) expect_described(x)
+  set.seed(45)
+  for (k in 1:40) expect_described(if (k %% 2) gen_double(sample(1:60, 1)) else gen_integer(sample(1:60, 1)))
+})
+
+test_that("each path of the first positions agrees: sorted runs, regions, one large table, strings R compares", {
+  set.seed(7)
+  big <- sample(c(runif(2.5e6), NA, NaN), 3e6, TRUE)  # a table larger than the caches, read from memory
+  ints <- sample(2e6, 3e6, TRUE)
+  words <- paste0("k", sample(2e5, 4e5, TRUE))
+  sorted <- list(sort(c(3, 1, 3, 2, 2, 2)), sort(c(5L, 1L, 5L), decreasing = TRUE), 1:1e5, sort(rep(c(2.5, -0, 0), 3000)))
+  for (x in c(sorted, list(big, ints, words))) {
+    plain <- x[seq_along(x)]  # without what R knows
+    for (what in names(descriptions)) {
+      expect_identical(descriptions[[what]](x), describe_by_idiom(plain, what), label = paste(what, length(x)))
+    }
+  }
+  for (x in list(c(4, 4, 1, 4, 1), c(2L, NA, 2L, 9L), sort(c(1, 2, 2, 3)))) {
+    expect_identical(repeat_first(region_only(x, TRUE)), match(x, x))
+  }
+  # 1:n is its own first position, group and count 1, read without a table.
+  expect_identical(repeat_group(1:1e6), 1:1e6)
+  expect_identical(repeat_count(1:10), rep(1L, 10))
+})
+
+test_that("data frames, data.tables and tibbles are described by rows, by every path", {
+  skip_if_not_installed("data.table")
+  d <- data.frame(k = c("a", "b", "a", "a", NA, NA), v = c(1, 2, 1, 1.5, NA, NA), f = factor(c("x", "y", "x", "x", NA, NA)))
+  frames <- list(d, d[c("f", "v")], data.frame(i = c(1L, 2L, 1L), l = c(TRUE, NA, TRUE)),  # exact keys
+                 d["k"], d[0], data.frame(l = I(list(1, 2, 1)), k = 1),  # one column, none, a list column (R's method)
+                 data.table::as.data.table(d), data.frame(t = c(1, 1), u = c(-0, 0)))
+  if (requireNamespace("tibble", quietly = TRUE)) frames <- c(frames, list(tibble::as_tibble(d)))
+  for (x in frames) expect_described(x, paste(class(x)[1], paste(names(x), collapse = "+")))
+  dt <- data.table::data.table(a = c(2, 1, 2), b = c("x", "y", "x"), key = "a")
+  expect_identical(repeat_count(dt), c(1L, 2L, 2L))
+  expect_identical(data.table::key(dt), "a")
+})
+
+test_that("by chooses the columns that decide, and incomparables never equal anything", {
+  skip_if_not_installed("data.table")
+  d <- data.frame(id = c(1, 2, 1, 3, 2, NA, NA), day = c("mon", "tue", "wed", NA, "tue", "fri", "fri"), n = 1:7)
+  for (by in list("id", 1, c("id", "day"), c(2, 1), "day")) {
+    chosen <- d[by]
+    for (what in names(descriptions)) {
+      expect_identical(descriptions[[what]](d, by = by), describe_by_idiom(chosen, what), label = paste(what, deparse(by)))
+    }
+    expect_identical(is_repeated(d, by = by), duplicated(chosen) | duplicated(chosen, fromLast = TRUE))
+    expect_identical(which_repeated(d, by = by), which(duplicated(chosen) | duplicated(chosen, fromLast = TRUE)))
+    expect_identical(repeats(d, by = by), d[duplicated(chosen) | duplicated(chosen, fromLast = TRUE), ])
+  }
+  # A row with a missing value among the columns compared equals no row.
+  missing_row <- is.na(d$id) | is.na(d$day)
+  expect_identical(repeat_count(d, by = c("id", "day"), incomparables = NA), ifelse(missing_row, 1L, repeat_count(d, by = c("id", "day"))))
+  expect_identical(repeat_first(d, by = "id", incomparables = NA), ifelse(is.na(d$id), seq_len(7), match(d$id, d$id)))
+  expect_identical(repeat_group(d, by = "id", incomparables = NA), c(1L, 2L, 1L, 3L, 2L, 4L, 5L))
+  expect_identical(is_repeated(d, by = "id", incomparables = NA), !is.na(d$id) & d$id %in% d$id[duplicated(d$id)])
+  dt <- data.table::as.data.table(d)
+  data.table::setkey(dt, id)
+  out <- repeats(dt, by = "day")
+  expect_true(data.table::is.data.table(out))
+  expect_identical(data.table::key(out), "id")
+  # Vectors: values that equal nothing, as duplicated(x, incomparables = ) takes them.
+  x <- c(a = 1, b = NA, c = 1, d = NA, e = 3, f = 3)
+  expect_identical(is_repeated(x, incomparables = NA), c(a = TRUE, b = FALSE, c = TRUE, d = FALSE, e = TRUE, f = TRUE))
+  both <- duplicated(x, incomparables = c(NA, 3)) | duplicated(x, fromLast = TRUE, incomparables = c(NA, 3))
+  expect_identical(unname(is_repeated(x, incomparables = c(NA, 3))), both)
+  expect_identical(repeat_count(x, incomparables = NA), c(a = 2L, b = 1L, c = 2L, d = 1L, e = 2L, f = 2L))
+  expect_identical(repeat_nth(x, incomparables = 3), c(a = 1L, b = 1L, c = 2L, d = 2L, e = 1L, f = 1L))
+  expect_identical(repeats(c(2, NA, 2, NA), incomparables = NA), c(2, 2))
+  expect_identical(which_repeated(c(2, NA, 2, NA), incomparables = NA), c(1L, 3L))
+})
+
+test_that("by and incomparables are refused in the function's call when they cannot be taken", {
+  d <- data.frame(id = 1:2, day = c("a", "b"))
+  cases <- list(
+    list(quote(repeat_count(1:3, by = "id")),
+         "'by' chooses columns of a data frame, and 'x' is an integer vector: leave 'by' out for a vector."),
+    list(quote(is_repeated(d, by = "zz")),
+         "'by' must name columns of 'x' or give their positions (1 to 2), not \"zz\": its columns are id, day."),
+    list(quote(repeat_first(d, by = 3)),
+         "'by' must name columns of 'x' or give their positions (1 to 2), not 3: its columns are id, day."),
+    list(quote(repeats(d, by = character(0))),
+         "'by' must name columns of 'x' or give their positions (1 to 2), not character(0): its columns are id, day."),
+    list(quote(repeat_nth(d, incomparables = 0)),
+         "'incomparables' of a data frame must be NA (a row with a missing value equals no row) or FALSE, not 0."),
+    list(quote(which_repeated(1:3, incomparables = quote(a))),
+         "'incomparables' must be FALSE or a vector of values of 'x', not an object of type 'symbol'."))
+  for (case in cases) {
+    err <- tryCatch(eval(case[[1]]), error = identity)
+    expect_s3_class(err, "error")
+    expect_identical(conditionMessage(err), case[[2]])
+    expect_identical(conditionCall(err), case[[1]])
+  }
+})
