@@ -301,6 +301,9 @@ incomparable_flags <- function(x, incomparables, call) {
   if (!is.atomic(incomparables) && !is.list(incomparables)) {
     abort(sprintf("'incomparables' must be FALSE or a vector of values of 'x', not %s.", given(incomparables)), call)
   }
+  # (A copy element by element: match() would expand a deferred string
+  # vector of the caller's in place.)
+  if (is.character(incomparables)) incomparables <- incomparables[seq_along(incomparables)]
   as.vector(x %in% incomparables)
 }
 

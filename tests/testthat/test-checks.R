@@ -91,6 +91,25 @@ refusals <- list(
   # the repeated values
   list(quote(is_repeated(sum)), paste0(vec_must, "a function: give a vector.")),
   list(quote(which_repeated(pairlist(1, 1))), paste0(vec_must, "a pairlist: use as.list(x) first.")),
+  list(quote(repeat_count(sum)), paste0(vec_must, "a function: give a vector.")),
+  list(quote(repeat_first(pairlist(1, 1))), paste0(vec_must, "a pairlist: use as.list(x) first.")),
+  list(quote(repeat_nth(quote(a))), paste0(vec_must, "an object of type 'symbol': give a vector.")),
+  list(quote(repeat_group(expression(1))), paste0(vec_must, "an expression vector: give a vector.")),
+  # by and incomparables, in every function of the family
+  list(quote(repeat_count(1:3, by = "a")),
+       "'by' chooses columns of a data frame, and 'x' is an integer vector: leave 'by' out for a vector."),
+  list(quote(is_repeated(df, by = "zz")),
+       "'by' must name columns of 'x' or give their positions (1 to 1), not \"zz\": its columns are a."),
+  list(quote(repeat_first(df, by = 3)),
+       "'by' must name columns of 'x' or give their positions (1 to 1), not 3: its columns are a."),
+  list(quote(repeats(df, by = character(0))),
+       "'by' must name columns of 'x' or give their positions (1 to 1), not character(0): its columns are a."),
+  list(quote(repeat_group(df, by = NA)),
+       "'by' must name columns of 'x' or give their positions (1 to 1), not NA: its columns are a."),
+  list(quote(repeat_nth(df, incomparables = 0)),
+       "'incomparables' of a data frame must be NA (a row with a missing value equals no row) or FALSE, not 0."),
+  list(quote(which_repeated(1:3, incomparables = sum)),
+       "'incomparables' must be FALSE or a vector of values of 'x', not a function."),
   list(quote(repeats(expression(a, a))), paste0(vec_must, "an expression vector: give a vector.")),
   list(quote(repeats(new.env())), paste0(vec_must, "an environment: give a vector.")),
   # the strings
@@ -138,7 +157,7 @@ test_that("every refusal gives its message in the user's call to the function", 
     expect_identical(conditionMessage(e), r[[2]], label = label)
     expect_identical(conditionCall(e), r[[1]], label = label)
   }
-  # All nineteen functions have their rows.
+  # Every exported function has its rows.
   funs <- unique(vapply(refusals, function(r) as.character(r[[1]][[1]]), ""))
   expect_setequal(funs, getNamespaceExports("kelvo"))
 })

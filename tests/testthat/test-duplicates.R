@@ -544,26 +544,3 @@ test_that("by chooses the columns that decide, and incomparables never equal any
   expect_identical(repeats(c(2, NA, 2, NA), incomparables = NA), c(2, 2))
   expect_identical(which_repeated(c(2, NA, 2, NA), incomparables = NA), c(1L, 3L))
 })
-
-test_that("by and incomparables are refused in the function's call when they cannot be taken", {
-  d <- data.frame(id = 1:2, day = c("a", "b"))
-  cases <- list(
-    list(quote(repeat_count(1:3, by = "id")),
-         "'by' chooses columns of a data frame, and 'x' is an integer vector: leave 'by' out for a vector."),
-    list(quote(is_repeated(d, by = "zz")),
-         "'by' must name columns of 'x' or give their positions (1 to 2), not \"zz\": its columns are id, day."),
-    list(quote(repeat_first(d, by = 3)),
-         "'by' must name columns of 'x' or give their positions (1 to 2), not 3: its columns are id, day."),
-    list(quote(repeats(d, by = character(0))),
-         "'by' must name columns of 'x' or give their positions (1 to 2), not character(0): its columns are id, day."),
-    list(quote(repeat_nth(d, incomparables = 0)),
-         "'incomparables' of a data frame must be NA (a row with a missing value equals no row) or FALSE, not 0."),
-    list(quote(which_repeated(1:3, incomparables = quote(a))),
-         "'incomparables' must be FALSE or a vector of values of 'x', not an object of type 'symbol'."))
-  for (case in cases) {
-    err <- tryCatch(eval(case[[1]]), error = identity)
-    expect_s3_class(err, "error")
-    expect_identical(conditionMessage(err), case[[2]])
-    expect_identical(conditionCall(err), case[[1]])
-  }
-})

@@ -3,9 +3,10 @@
 # the interface's own examples and its answer.
 interface <- lapply(routines_table(), function(r) list(length(r$example[[1]]), r$example[[1]], r$example[[2]]))
 
-# Beyond the interface: the rows of a data frame, a factor's NA codes and
-# the short ways of plain input for the R functions, and the test aids.
-extras <- c(C_repeated_rows = 1L, C_which_na_factor = 1L, C_trimmed_plain = 3L, C_parity_plain = 3L,
+# Beyond the interface: the rows of a data frame, a factor's NA codes, the
+# counts, first positions, occurrences and groups, and the short ways of
+# plain input for the R functions, and the test aids.
+extras <- c(C_repeated_rows = 1L, C_which_na_factor = 1L, C_repeat_numbers = 4L, C_trimmed_plain = 3L, C_parity_plain = 3L,
             C_whole_plain = 3L, C_region_only = 2L, C_repeated_tuned = 4L,
             C_kept_table = 0L, C_repeated_parted = 5L, C_part_threads = 0L, C_repeated_plan = 1L)
 
