@@ -47,8 +47,9 @@ add <- function(f, ...) calls[[length(calls) + 1L]] <<- list(f = f, args = list(
 for (x in every) {
   for (f in list(which_na, first_nonfinite, is_nonfinite, is_integerish, is_whole, is_wholenumber,
                  which_max_all, which_min_all, which_max_last, which_min_last,
-                 is_repeated, which_repeated, repeats))
+                 is_repeated, which_repeated, repeats, repeat_count, repeat_first, repeat_nth, repeat_group))
     add(f, x)
+  add(repeat_count, x, NULL, NA); add(is_repeated, x, NULL, c(1, NA))
   add(is_even, x, TRUE); add(is_odd, x, FALSE)
   add(is_whole, x, NaN); add(is_wholenumber, x, 0.5)
   add(first_empty, x); add(first_blank, x, TRUE)
@@ -63,6 +64,9 @@ for (s in strings) {
 parted <- function(x, threads) .Call(kelvo:::C_repeated_parted, x, 3L, threads, TRUE, 64L)
 for (x in list(more$chr, num$dbl, num$spread, more$cplx, more$rows, strings$latin1)) {
   add(parted, x, 1L); add(parted, x, 2L)
+}
+for (what in c("first", "count", "nth", "group")) {
+  add(local({w <- what; function(x) .Call(kelvo:::C_repeat_numbers, x, w, TRUE, NULL)}), more$rows)
 }
 # One short string: the trimmed string is allocated in the size class of a
 # one-element result, so a result left unprotected is overwritten by it.
