@@ -212,9 +212,7 @@ rows_at <- function(x, flags) x[flags, , drop = FALSE]
 # over all columns) and is answered alike; another subclass with its own
 # duplicated() method gets that method's answer.
 repeated_rows <- function(x) {
-  own <- class(x)
-  own <- own[seq_len(match("data.frame", own) - 1L)]
-  if (length(own) && has_method(own[own != "data.table"], "duplicated")) {
+  if (rows_by_own_method(x)) {
     n <- nrow(x)
     back <- if (n) duplicated(x[n:1, , drop = FALSE])[n:1] else logical()
     return(unname(as.vector(duplicated(x)) | back))
@@ -226,6 +224,14 @@ repeated_rows <- function(x) {
     return(unname(is_repeated(x[[1L]])))
   }
   rows_by_data_frame_method(x)
+}
+
+# Whether a data frame's class, before "data.frame", has a duplicated()
+# method of its own (a data.table's means what R's method means).
+rows_by_own_method <- function(x) {
+  own <- class(x)
+  own <- own[seq_len(match("data.frame", own) - 1L)]
+  length(own) > 0L && has_method(own[own != "data.table"], "duplicated")
 }
 
 # R's duplicated() method for data frames, both ways, on a plain data frame
@@ -404,9 +410,7 @@ described_vector <- function(x, what, off) {
 # one column alone, else as R's method for data frames compares them (each
 # row a list of its values).
 described_rows <- function(x, what, off) {
-  own <- class(x)
-  own <- own[seq_len(match("data.frame", own) - 1L)]
-  if (!length(own) || !has_method(own[own != "data.table"], "duplicated")) {
+  if (!rows_by_own_method(x)) {
     if (length(x) >= 2L) {
       out <- .Call(C_repeat_numbers, x, what, TRUE, off)
       if (!is.null(out)) return(out)

@@ -474,6 +474,17 @@ test_that("counts, first positions, occurrences and groups are the base idioms' 
     list(1, "a", 1, NULL, NULL, c(1, 2), c(1, 2), list(1)), list(structure(1, class = "k"), 1, structure(1, class = "k")),
     factor(c("x", "y", "x", NA)), structure(c(1, 2, 1, NA), class = "Date"), matrix(c(1, 2, 1, 2), 2), integer(0), 7, c(x = "only"))
   for (x in inputs) expect_described(x)
+  # A POSIXlt time as the time it stands for (fractions of a second too),
+  # as its duplicated() method compares it; a class with a method of its
+  # own through R.
+  lt <- as.POSIXlt(as.POSIXct(c(0, 0.5, 0, 86400), origin = "1970-01-01", tz = "UTC"))
+  ct <- as.POSIXct(lt)
+  expect_identical(repeat_first(lt), match(ct, ct))
+  expect_identical(repeat_count(lt), c(2L, 1L, 2L, 1L))
+  if (requireNamespace("vctrs", quietly = TRUE)) {
+    v <- vctrs::new_vctr(c(3, 1, 3))
+    expect_identical(repeat_group(v), c(1L, 2L, 1L))
+  }
   set.seed(45)
   for (k in 1:40) expect_described(if (k %% 2) gen_double(sample(1:60, 1)) else gen_integer(sample(1:60, 1)))
 })
