@@ -10,6 +10,8 @@
 #                                  data.table against the same data frame and its own duplicated()
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #                                  (--sizes 1e7: up to 1e7 only)
+#   Rscript bench/run.R --describe repeat_count(), repeat_first(), repeat_nth(), repeat_group() against
+#                                  their base idioms and peers, 1e4 to 1e7 (--describe 1e8: to 1e8)
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
 #                                  elements, one fresh process per call (Linux; bench/memory.csv)
 #
@@ -664,7 +666,55 @@ bench_memory <- function(largest = 1e7) {
   invisible(tab)
 }
 
-modes <- list("--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+# The four descriptions of repeated values (counts, first positions,
+# occurrences, groups) against their base idioms and the peers that answer
+# the same, side by side in one bench::mark() per function and input, sizes
+# 1e4 to `largest`; each kelvo answer checked against its base idiom first.
+# Writes bench/describe.csv: nanoseconds per element and kelvo's ratio to
+# each.
+bench_describe <- function(largest = 1e7) {
+  sizes <- 10^(4:8)
+  sizes <- sizes[sizes <= largest]
+  rows <- list()
+  for (n in sizes) {
+    set.seed(45)
+    inputs <- list(integers = sample(round(n / 2), n, TRUE), doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
+                   strings = paste0("k", sample.int(n, n, TRUE)))
+    for (input in names(inputs)) {
+      x <- inputs[[input]]
+      m <- match(x, x)
+      jobs <- list(
+        first = list(kelvo = quote(repeat_first(x)), base = quote(match(x, x)),
+                     vctrs = if (has("vctrs")) quote(vctrs::vec_duplicate_id(x)),
+                     collapse = if (has("collapse")) quote(collapse::fmatch(x, x))),
+        count = list(kelvo = quote(repeat_count(x)), base = quote({m <- match(x, x); tabulate(m, length(x))[m]}),
+                     collapse = if (has("collapse")) quote(collapse::GRPN(x, expand = TRUE)),
+                     data.table = if (has("data.table")) quote(data.table::data.table(x = x)[, n := .N, by = x]$n)),
+        nth = list(kelvo = quote(repeat_nth(x)), data.table = if (has("data.table")) quote(data.table::rowid(x))),
+        group = list(kelvo = quote(repeat_group(x)), base = quote(match(x, unique(x))),
+                     vctrs = if (has("vctrs")) quote(vctrs::vec_group_id(x)),
+                     collapse = if (has("collapse")) quote(collapse::group(x))))
+      idiom <- list(first = m, count = tabulate(m, n)[m], group = match(x, unique(x)),
+                    nth = if (has("data.table")) data.table::rowid(x))
+      for (what in names(jobs)) {
+        exprs <- Filter(Negate(is.null), jobs[[what]])
+        if (!is.null(idiom[[what]]) && !identical(eval(exprs$kelvo), as.integer(idiom[[what]])))
+          stop(what, " of ", input, " differs from its idiom")
+        t <- time_one(exprs, check = FALSE, min_iterations = if (n <= 1e5) 15 else 3)
+        ns <- t$median_ms * 1e6 / n
+        rows[[length(rows) + 1]] <- data.frame(n = n, input = input, fun = paste0("repeat_", what),
+                                               peer = t$expression, ns = ns, ratio = ns[1] / ns)
+      }
+    }
+    cat("done", format(n), "\n")
+  }
+  tab <- do.call(rbind, rows)
+  print(format(tab, digits = 3), row.names = FALSE)
+  utils::write.csv(tab, file.path("bench", "describe.csv"), row.names = FALSE)
+  invisible(tab)
+}
+
+modes <- list("--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).

@@ -332,8 +332,9 @@ extern "C" SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na) {
 // is_whole(), or is_wholenumber() when `each` is TRUE, of numbers (complex
 // ones too), tol one double, zero or more.
 extern "C" SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each) {
-  if (!plain_numbers(x, true, true) || TYPEOF(tol) != REALSXP || XLENGTH(tol) != 1 || has_attributes(tol) ||
-      !(REAL_ELT(tol, 0) >= 0))
+  if (!plain_numbers(x, true, true) || TYPEOF(tol) != REALSXP || XLENGTH(tol) != 1 || has_attributes(tol))
     return R_NilValue;
+  const double t = REAL_ELT(tol, 0);
+  if (is_nan_bits(t) || t < 0) return R_NilValue;  // NaN told on its bits, whatever the build assumes
   return LOGICAL_ELT(each, 0) == TRUE ? C_is_wholenumber(x, tol) : C_is_whole(x, tol);
 }
