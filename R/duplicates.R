@@ -74,7 +74,7 @@
 #' repeats(factor(c("a", "b", "a")))
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 is_repeated <- function(x, by = NULL, incomparables = FALSE) {
-  if (!missing(by) || !missing(incomparables)) return(repeated_with(x, by, incomparables, "is_repeated", sys.call()))
+  if (nargs() > 1L) return(repeated_with(x, by, incomparables, "is_repeated", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
     refuse_not_vector(x, "is_repeated")
@@ -91,7 +91,7 @@ is_repeated <- function(x, by = NULL, incomparables = FALSE) {
 #' @rdname is_repeated
 #' @export
 which_repeated <- function(x, by = NULL, incomparables = FALSE) {
-  if (!missing(by) || !missing(incomparables)) return(repeated_with(x, by, incomparables, "which_repeated", sys.call()))
+  if (nargs() > 1L) return(repeated_with(x, by, incomparables, "which_repeated", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
     refuse_not_vector(x, "which_repeated")
@@ -108,7 +108,7 @@ which_repeated <- function(x, by = NULL, incomparables = FALSE) {
 #' @rdname is_repeated
 #' @export
 repeats <- function(x, by = NULL, incomparables = FALSE) {
-  if (!missing(by) || !missing(incomparables)) return(repeated_with(x, by, incomparables, "repeats", sys.call()))
+  if (nargs() > 1L) return(repeated_with(x, by, incomparables, "repeats", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) && length(dim(x)) != 1L || is_plain_list(x)) return(.Call(C_repeats, x))
     if (is.atomic(x)) return(elements_at(x, .Call(C_repeated, x)))  # a 1-d array stays one, as `[` keeps it
