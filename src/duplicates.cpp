@@ -130,7 +130,8 @@ extern "C" SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_b
 // hash kept (the top ones of a vector's, the low ones of a row's), so that
 // values meet in a part's slots and are told apart there by their keys, or
 // rows by their columns. A data frame is taken by rows (C_repeated_rows).
-extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits) {
+namespace {
+call_config parted_config(SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits) {
   call_config config = configured();
   table_knobs& knobs = config.knobs;
   knobs.part_bits = Rf_asInteger(part_bits);
@@ -141,7 +142,12 @@ extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP gro
     Rf_error("'part_bits' must be between -1 and %d.", most_part_bits);
   if (knobs.threads < 0 || knobs.threads > most_threads)
     Rf_error("'threads' must be between 0 and %d.", most_threads);
-  return named_flags(x, config, true);
+  return config;
+}
+}  // namespace
+
+extern "C" SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits) {
+  return named_flags(x, parted_config(part_bits, threads, grouped, hash_bits), true);
 }
 
 // A test aid, not part of the interface: what the engine decided for x (a
@@ -369,4 +375,14 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   if (!by_rows) copy_names(x, answer);
   UNPROTECT(1);
   return answer;
+}
+
+// A test aid, not part of the interface: the first positions of x's
+// elements (a data frame's rows), as C_repeat_numbers() has them, with the
+// knobs of C_repeated_parted(); NULL where R would answer.
+extern "C" SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits) {
+  const call_config config = parted_config(part_bits, threads, grouped, hash_bits);
+  const bool rows = Rf_inherits(x, "data.frame");
+  const R_xlen_t n = rows ? (Rf_xlength(x) > 0 ? Rf_xlength(VECTOR_ELT(x, 0)) : 0) : Rf_xlength(x);
+  return first_positions_of(x, n, config, rows);
 }

@@ -251,14 +251,25 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   const table_knobs& knobs = config.knobs;
   const element_keys<RTYPE> key_at(x);
   const bool narrow_positions = n <= int_max && !knobs.wide;
-  // First positions are answered through one table (for now).
-  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions && !config.firsts, config);
+  // First positions of strings are answered through one table, whose pass
+  // reads their marks as they enter.
+  const bool parted = narrow_positions && !(config.firsts && RTYPE == STRSXP);
+  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, parted, config);
   if (config.report != nullptr) *config.report = plan;
   // A string's first occurrence carries 2 in a part, where the distinct
   // strings are sorted by address before their marks are read.
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   auto with = [&](auto narrow) {
-    if (plan.part_bits > 0) {
+    if (plan.part_bits > 0 && config.firsts) {
+      if constexpr (decides_alone<Same>) {
+        using Key = decltype(key_at(0));
+        partitioned_flags<Key, first_positions>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
+                                                plan.threads, narrow, same, nullptr, knobs.grouped);
+      } else {
+        partitioned_flags<row_item, first_positions>(row_items(x, n), n, flags, plan.part_bits, plan.values,
+                                                     plan.threads, narrow, same, nullptr, knobs.grouped);
+      }
+    } else if (plan.part_bits > 0) {
       if constexpr (decides_alone<Same>) {
         using Key = decltype(key_at(0));
         partitioned_flags<Key, first>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,

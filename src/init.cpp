@@ -38,6 +38,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
     CALLDEF(C_kept_table, 0),      // a test aid: the kept slots
     CALLDEF(C_repeated_parted, 5), // a test aid: the parts and threads
+    CALLDEF(C_firsts_parted, 5),   // a test aid: first positions through the parts and threads
     CALLDEF(C_part_threads, 0),    // a test aid: the threads the parts are shared among
     CALLDEF(C_repeated_plan, 1),   // a test aid: what the engine decided for a call
     {nullptr, nullptr, 0}};

@@ -122,6 +122,7 @@ SEXP C_region_only(SEXP x, SEXP marks);                     // test aid: regions
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid: the table's knobs
 SEXP C_kept_table(void);                                    // test aid: the kept slots
 SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // test aid: parts, threads
+SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // test aid: first positions in parts
 SEXP C_part_threads(void);                                  // test aid: the threads of the parts
 SEXP C_repeated_plan(SEXP x);                               // test aid: the engine's decision
 }

@@ -261,11 +261,16 @@ inline std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, st
 // The work of the parts of one batch, shared among threads (share_out()).
 // Each part is flagged through a table of its own, which starts at 2^bits
 // slots (never more than the part needs) and grows as any table does.
+// What a part's table writes for each of its items: a byte of flags, or
+// (First first_positions) the position of its value's first occurrence
+// among the part's items.
+template <int First> using part_out = std::conditional_t<First == first_positions, std::uint32_t, std::uint8_t>;
+
 template <class Item, int First, class Narrow, class Same> struct part_batch {
   Item* items;                   // the scattered items of the batch's group
   const std::uint32_t* starts;   // each part's first item in the vector's flags
   std::uint32_t group_start;     // the group's first item there
-  std::uint8_t* out;             // the flags of every part, part after part
+  part_out<First>* out;          // the answers of every part, part after part
   const std::int32_t* part_of;   // the parts of the batch
   part_table* tables;            // one per thread
   int table_shift;
@@ -280,7 +285,7 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
     const std::int32_t p = b->part_of[k];
     const std::uint32_t from = b->starts[p], m = b->starts[p + 1] - from;
     Item* items = b->items + (from - b->group_start);
-    std::uint8_t* out = b->out + from;
+    part_out<First>* out = b->out + from;
     distinct_table<std::uint32_t, thread_slots> t;
     t.memory.kept = pt.kept;
     t.memory.kept_bytes = pt.kept_bytes;
@@ -295,7 +300,7 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
                                   part_hasher<Narrow>{b->narrow, b->table_shift}, part_held<Item, Same>{items, b->same});
     // The table's memory, done with, is the scratch of the sort of the
     // part's distinct strings by address.
-    if constexpr (address_sized<Item>) {
+    if constexpr (address_sized<Item> && First != first_positions) {
       if (pt.fault == table_fine && b->firsts != nullptr)
         b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, t.slots,
                                          sizeof(std::uint32_t) << t.bits);
@@ -337,7 +342,10 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   if constexpr (address_sized<Item>) {
     if (marks != nullptr) part.cell_part = address_cells(src, n, part_bits, &part.lowest, &part.cell_shift);
   }
-  const int slices = src.data != nullptr ? threads : 1;
+  // First positions need a part's items in the vector's order, which the
+  // slices of several rounds interleave (walk_items()): their walks are the
+  // calling thread's, the parts still shared among the threads.
+  const int slices = src.data != nullptr && First != first_positions ? threads : 1;
   // How many items of each slice fall into each part, and so where each
   // part's flags go, and each slice's share of them.
   std::uint32_t* starts = reinterpret_cast<std::uint32_t*>(R_alloc(parts + 1, sizeof(std::uint32_t)));
@@ -367,9 +375,10 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
     if (starts[p] - from > largest) largest = starts[p] - from;
   }
   int nprot = 0;
-  SEXP out_store = PROTECT(slot_store(n, false));
+  using Out = part_out<First>;
+  SEXP out_store = PROTECT(slot_store(n * R_xlen_t(sizeof(Out)), false));
   ++nprot;
-  std::uint8_t* out = static_cast<std::uint8_t*>(slot_memory(out_store));
+  Out* out = static_cast<Out*>(slot_memory(out_store));
   // One spare slot per slice past the end (below).
   SEXP item_store = PROTECT(slot_store((static_cast<R_xlen_t>(largest) + slices) * sizeof(Item), false));
   ++nprot;
@@ -441,12 +450,30 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   }
   give_back(table_store);
   give_back(item_store);
-  // Back into the vector's order: each element takes the next flag of its
-  // part.
+  // Back into the vector's order: each element takes the next answer of
+  // its part.
   std::memcpy(cursors, offsets, std::size_t(parts) * slices * sizeof *cursors);
-  walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
-    flags[i] = out[cursors[std::size_t(t) * parts + part(it)]++];
-  });
+  if constexpr (First == first_positions) {
+    // A first position within a part becomes one within the vector in two
+    // walks: the first occurrences take their own index (the top bit
+    // marking them), then every element reads its first occurrence's.
+    constexpr std::uint32_t own = std::uint32_t(1) << 31;
+    walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
+      const std::uint32_t p = part(it);
+      const std::uint32_t k = cursors[std::size_t(t) * parts + p]++;
+      if (out[k] == k - starts[p] + 1) out[k] = static_cast<std::uint32_t>(i) | own;
+    });
+    std::memcpy(cursors, offsets, std::size_t(parts) * slices * sizeof *cursors);
+    walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
+      const std::uint32_t p = part(it);
+      const std::uint32_t v = out[cursors[std::size_t(t) * parts + p]++];
+      flags[i] = static_cast<int>(((v & own) != 0 ? v : out[starts[p] + v - 1]) & ~own) + 1;
+    });
+  } else {
+    walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
+      flags[i] = out[cursors[std::size_t(t) * parts + part(it)]++];
+    });
+  }
   give_back(out_store);
   UNPROTECT(nprot);
 }

@@ -213,3 +213,33 @@ test_that("one decision from a sample: one table for few distinct values at any 
   expect_identical(plan(as.double(1:1e5))[["parts"]], -1)
   expect_identical(plan(sample(1e5))[["parts"]], -1)
 })
+
+test_that("first positions in parts are those of the whole vector, for every thread count and scatter", {
+  firsts <- function(x, part_bits, threads, grouped = FALSE, hash_bits = 64L) {
+    .Call(kelvo:::C_firsts_parted, x, part_bits, threads, grouped, hash_bits)
+  }
+  set.seed(44)
+  inputs <- list(sample(1e4, 3e4, TRUE) + 0.5, sample(c(1:2000, NA), 1e4, TRUE),
+                 c(NaN, NA, -0, 0, NA, NaN, 1), complex(real = sample(100, 1e3, TRUE), imaginary = c(1, NA)))
+  if (requireNamespace("bit64", quietly = TRUE)) inputs <- c(inputs, list(bit64::as.integer64(sample(1e3, 5e3, TRUE))))
+  for (x in inputs) {
+    want <- match(x, x)
+    for (bits in c(1L, 3L, 6L)) for (threads in c(1L, 3L)) for (grouped in c(FALSE, TRUE)) for (hash_bits in c(64L, 3L)) {
+      expect_identical(firsts(x, bits, threads, grouped, hash_bits), want,
+                       label = paste(class(x)[1], bits, threads, grouped, hash_bits))
+    }
+  }
+  d <- data.frame(a = sample(50, 5e3, TRUE) + 0.5, b = sample(c("x", "y"), 5e3, TRUE))
+  rows <- paste(d$a, d$b)
+  for (threads in c(1L, 2L)) expect_identical(firsts(d, 4L, threads, FALSE, 5L), match(rows, rows))
+  # More than one round of the walks (2^22 elements), where slices of
+  # several rounds would put a part's items out of the vector's order.
+  x <- sample(3e6, 5e6, TRUE) + 0.5
+  plan <- .Call(kelvo:::C_repeated_plan, x)
+  expect_gt(plan[["parts"]], 1)
+  expect_gt(plan[["threads"]], 1)
+  want <- match(x, x)
+  expect_same(repeat_first(x), want, "repeat_first")
+  for (threads in c(1L, 4L)) expect_same(firsts(x, -1L, threads), want, paste("first positions,", threads, "threads"))
+  expect_same(repeat_group(x), match(x, unique(x)), "repeat_group")
+})
