@@ -278,6 +278,7 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
   Narrow narrow;
   const Same* same;
   std::uint32_t* firsts;         // strings: how many distinct ones each part holds, at its front
+  std::uint32_t* where;          // first positions: each scattered item's index in the vector
   static void work(void* data, R_xlen_t k, int thread) {
     auto* b = static_cast<part_batch*>(data);
     part_table& pt = b->tables[thread];
@@ -298,6 +299,20 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
     const auto as_key = [](const Item& it) -> const Item& { return it; };  // a part's items are keys
     pt.fault = probe_items<First>(t, static_cast<const Item*>(items), 0, m, m, out, as_key,
                                   part_hasher<Narrow>{b->narrow, b->table_shift}, part_held<Item, Same>{items, b->same});
+    // First positions within the part become the vector's: the smallest
+    // index among each value's items (the slices of several rounds put a
+    // part's items out of the vector's order), kept in its first item's
+    // place of `where`, then read by every item of the value.
+    if constexpr (First == first_positions) {
+      std::uint32_t* at = b->where + (from - b->group_start);
+      if (pt.fault == table_fine) {
+        for (std::uint32_t j = 0; j < m; ++j) {
+          std::uint32_t& lowest = at[out[j] - 1];
+          lowest = at[j] < lowest ? at[j] : lowest;
+        }
+        for (std::uint32_t j = 0; j < m; ++j) out[j] = at[out[j] - 1] + 1;
+      }
+    }
     // The table's memory, done with, is the scratch of the sort of the
     // part's distinct strings by address.
     if constexpr (address_sized<Item> && First != first_positions) {
@@ -342,10 +357,7 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   if constexpr (address_sized<Item>) {
     if (marks != nullptr) part.cell_part = address_cells(src, n, part_bits, &part.lowest, &part.cell_shift);
   }
-  // First positions need a part's items in the vector's order, which the
-  // slices of several rounds interleave (walk_items()): their walks are the
-  // calling thread's, the parts still shared among the threads.
-  const int slices = src.data != nullptr && First != first_positions ? threads : 1;
+  const int slices = src.data != nullptr ? threads : 1;
   // How many items of each slice fall into each part, and so where each
   // part's flags go, and each slice's share of them.
   std::uint32_t* starts = reinterpret_cast<std::uint32_t*>(R_alloc(parts + 1, sizeof(std::uint32_t)));
@@ -384,6 +396,11 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   ++nprot;
   Item* items = static_cast<Item*>(slot_memory(item_store));
   advise_huge_pages(items, static_cast<std::size_t>(largest) * sizeof(Item));
+  // First positions: the index of each scattered item, beside it.
+  constexpr bool positions = First == first_positions;
+  SEXP where_store = PROTECT(positions ? slot_store((static_cast<R_xlen_t>(largest) + slices) * 4, false) : R_NilValue);
+  ++nprot;
+  std::uint32_t* where = positions ? static_cast<std::uint32_t*>(slot_memory(where_store)) : nullptr;
   // A part's first table: room for its share of the values, with a margin.
   const int bits = bits_for(1.25 * distinct / parts + 16);
   const int tables_count = threads < parts ? threads : parts;
@@ -397,7 +414,7 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   std::uint32_t* firsts =
       marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
   part_batch<Item, First, Narrow, Same> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(),
-                                              bits, narrow, &same, firsts};
+                                              bits, narrow, &same, firsts, where};
   // Between batches of about 2^22 items, an interrupt check (the threads
   // are done by then).
   constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
@@ -407,19 +424,23 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
     for (int t = 0; t < slices; ++t)
       for (int p = lo; p < hi; ++p) cursors[std::size_t(t) * parts + p] = offsets[std::size_t(t) * parts + p] - base;
     if (groups == 1) {
-      walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) {
-        items[cursors[std::size_t(t) * parts + part(it)]++] = it;
+      walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
+        const std::uint32_t c = cursors[std::size_t(t) * parts + part(it)]++;
+        items[c] = it;
+        if constexpr (positions) where[c] = static_cast<std::uint32_t>(i);
       });
     } else {
       // Items of other groups are written to the slice's spare slot,
       // selected without a branch (which half of the elements would
       // mispredict).
       const std::uint32_t first_part = lo, width = hi - lo;
-      walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) {
+      walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
         const std::uint32_t p = part(it);
         const std::uint32_t keep = 0u - static_cast<std::uint32_t>(p - first_part < width);
         std::uint32_t& c = cursors[std::size_t(t) * parts + p];
-        items[(c & keep) | ((largest + t) & ~keep)] = it;
+        const std::uint32_t to = (c & keep) | ((largest + t) & ~keep);
+        items[to] = it;
+        if constexpr (positions) where[to] = static_cast<std::uint32_t>(i);
         c += keep & 1u;
       });
     }
@@ -450,30 +471,13 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   }
   give_back(table_store);
   give_back(item_store);
+  give_back(where_store);
   // Back into the vector's order: each element takes the next answer of
   // its part.
   std::memcpy(cursors, offsets, std::size_t(parts) * slices * sizeof *cursors);
-  if constexpr (First == first_positions) {
-    // A first position within a part becomes one within the vector in two
-    // walks: the first occurrences take their own index (the top bit
-    // marking them), then every element reads its first occurrence's.
-    constexpr std::uint32_t own = std::uint32_t(1) << 31;
-    walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
-      const std::uint32_t p = part(it);
-      const std::uint32_t k = cursors[std::size_t(t) * parts + p]++;
-      if (out[k] == k - starts[p] + 1) out[k] = static_cast<std::uint32_t>(i) | own;
-    });
-    std::memcpy(cursors, offsets, std::size_t(parts) * slices * sizeof *cursors);
-    walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
-      const std::uint32_t p = part(it);
-      const std::uint32_t v = out[cursors[std::size_t(t) * parts + p]++];
-      flags[i] = static_cast<int>(((v & own) != 0 ? v : out[starts[p] + v - 1]) & ~own) + 1;
-    });
-  } else {
-    walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
-      flags[i] = out[cursors[std::size_t(t) * parts + part(it)]++];
-    });
-  }
+  walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
+    flags[i] = out[cursors[std::size_t(t) * parts + part(it)]++];
+  });
   give_back(out_store);
   UNPROTECT(nprot);
 }
