@@ -118,8 +118,21 @@ Rscript -e '
   cat(sprintf("site: %d tables of the Benchmarks article checked against their data files\n", length(tables)))
   quit(status = bad)' "$work/bench.html" || status=1
 
+# The article on repeated rows compares kelvo's answers with base R's and
+# the peers' as it renders: every identical() there must have said TRUE.
+chrome --dump-dom "http://127.0.0.1:$port/articles/duplicates.html" >"$work/dupes.html" 2>/dev/null
+Rscript -e '
+  html <- paste(readLines(commandArgs(TRUE)[1], warn = FALSE), collapse = "\n")
+  blocks <- regmatches(html, gregexpr("(?s)<pre[^>]*>.*?</pre>", html, perl = TRUE))[[1]]
+  text <- gsub("<[^>]+>", "", blocks)
+  checks <- text[grepl("identical(", text, fixed = TRUE)]
+  said <- unlist(regmatches(checks, gregexpr("#&gt; \\[1\\] (TRUE|FALSE)", checks)))
+  cat(sprintf("site: %d comparisons of the repeated-rows article, %d TRUE\n", length(said), sum(grepl("TRUE", said))))
+  quit(status = length(said) < 8 || !all(grepl("TRUE", said)))' "$work/dupes.html" || status=1
+
 mkdir -p docs/screenshots
-for shot in "home:index.html" "reference:reference/index.html" "benchmarks:articles/benchmarks.html"; do
+for shot in "home:index.html" "reference:reference/index.html" "benchmarks:articles/benchmarks.html" \
+            "duplicates:articles/duplicates.html"; do
   chrome --window-size=1280,1100 --screenshot="$PWD/docs/screenshots/${shot%%:*}.png" \
     "http://127.0.0.1:$port/${shot#*:}" >/dev/null 2>&1
   [ -s "docs/screenshots/${shot%%:*}.png" ] || { echo "site: no screenshot of ${shot#*:}"; status=1; }
