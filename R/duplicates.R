@@ -387,6 +387,10 @@ described <- function(x, what, by, incomparables, fun, call) {
 
 # The same, `off` flagging the incomparable elements (or NULL).
 described_object <- function(x, what, off, fun, call) {
+  if (length(x) > 2147483647) {
+    abort(sprintf(paste0("'x' has %.0f elements: %s() takes up to 2147483647 (its answers are integers); ",
+                         "split x, or use match(x, x) for first positions."), length(x), fun), call)
+  }
   if (!is.object(x)) {
     if (!is.atomic(x) && !is_plain_list(x)) refuse_not_vector(x, fun, call)
     return(described_vector(x, what, off))

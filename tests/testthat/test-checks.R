@@ -95,6 +95,9 @@ refusals <- list(
   list(quote(repeat_first(pairlist(1, 1))), paste0(vec_must, "a pairlist: use as.list(x) first.")),
   list(quote(repeat_nth(quote(a))), paste0(vec_must, "an object of type 'symbol': give a vector.")),
   list(quote(repeat_group(expression(1))), paste0(vec_must, "an expression vector: give a vector.")),
+  list(quote(repeat_first(1:3e9)),  # a compact sequence: long, but never in memory
+       paste0("'x' has 3000000000 elements: repeat_first() takes up to 2147483647 (its answers are integers); ",
+              "split x, or use match(x, x) for first positions.")),
   # by and incomparables, in every function of the family
   list(quote(repeat_count(1:3, by = "a")),
        "'by' chooses columns of a data frame, and 'x' is an integer vector: leave 'by' out for a vector."),
