@@ -357,24 +357,44 @@ incomparable_flags <- function(x, incomparables, call) {
 #' repeat_group(d, by = "id")
 #' repeat_count(d, by = "day", incomparables = NA)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
+  # An atomic vector without a class, alone: the routine's answer as it is
+  # (NULL beyond 2147483647 elements, refused below).
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "count", FALSE, NULL))) {
+    return(out)
+  }
   described(x, "count", by, incomparables, "repeat_count", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_first <- function(x, by = NULL, incomparables = FALSE) {
+  # An atomic vector without a class, alone: the routine's answer as it is
+  # (NULL beyond 2147483647 elements, refused below).
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "first", FALSE, NULL))) {
+    return(out)
+  }
   described(x, "first", by, incomparables, "repeat_first", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_nth <- function(x, by = NULL, incomparables = FALSE) {
+  # An atomic vector without a class, alone: the routine's answer as it is
+  # (NULL beyond 2147483647 elements, refused below).
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "nth", FALSE, NULL))) {
+    return(out)
+  }
   described(x, "nth", by, incomparables, "repeat_nth", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_group <- function(x, by = NULL, incomparables = FALSE) {
+  # An atomic vector without a class, alone: the routine's answer as it is
+  # (NULL beyond 2147483647 elements, refused below).
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "group", FALSE, NULL))) {
+    return(out)
+  }
   described(x, "group", by, incomparables, "repeat_group", sys.call())
 }
 

@@ -248,6 +248,73 @@ void describe(int* a, R_xlen_t n, described what) {
   }
 }
 
+// The description of integers of a narrow range (narrow_range(); a
+// factor's codes), from a table over the range, NA its first entry,
+// without first positions: one pass (two for counts). `off`, or nullptr,
+// flags the incomparable elements, each an occurrence of its own.
+bool narrow_described(SEXP x, R_xlen_t n, described what, const int* off, int* a) {
+  int lo, hi;
+  R_xlen_t nas;
+  bool increasing;
+  if (TYPEOF(x) != INTSXP || sorted_without_na(x, &increasing) || !narrow_range<INTSXP>(x, n, &lo, &hi, &nas))
+    return false;
+  const std::int64_t range = lo > hi ? 0 : std::int64_t(hi) - lo + 1;
+  int* t = reinterpret_cast<int*>(R_alloc(range + 1, sizeof(int)));
+  std::memset(t, 0, (range + 1) * sizeof(int));
+  auto at = [=](int v) -> int& { return t[v == NA_INTEGER ? 0 : std::int64_t(v) - lo + 1]; };
+  int groups = 0;
+  auto each = [&](auto&& f) {
+    for_blocks<INTSXP>(x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
+      for (R_xlen_t i = 0; i < len; ++i) f(start + i, p[i]);
+      return true;
+    });
+  };
+  const bool any_off = off != nullptr;
+  switch (what) {
+  case described::first:
+    each([&](R_xlen_t i, int v) {
+      if (any_off && off[i] == TRUE) { a[i] = static_cast<int>(i + 1); return; }
+      int& f = at(v);
+      f = f == 0 ? static_cast<int>(i + 1) : f;
+      a[i] = f;
+    });
+    break;
+  case described::group:
+    // The count of groups in a local of each block's loop, which the
+    // stores to the answer cannot be taken to change.
+    for_blocks<INTSXP>(x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
+      int g = groups;
+      int* out = a + start;
+      const int* skip = any_off ? off + start : nullptr;
+      for (R_xlen_t i = 0; i < len; ++i) {
+        if (skip != nullptr && skip[i] == TRUE) {
+          out[i] = ++g;
+          continue;
+        }
+        // Whether a value is new is a branch taken at random: selected
+        // instead.
+        int* e = &at(p[i]);
+        const int old = *e, fresh = old == 0;
+        g += fresh;
+        const int mine = fresh ? g : old;
+        *e = mine;
+        out[i] = mine;
+      }
+      groups = g;
+      return true;
+    });
+    break;
+  case described::nth:
+    each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? 1 : ++at(v); });
+    break;
+  case described::count:
+    each([&](R_xlen_t i, int v) { if (!(any_off && off[i] == TRUE)) ++at(v); });
+    each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? 1 : at(v); });
+    break;
+  }
+  return true;
+}
+
 described described_as(SEXP what) {
   const char* w = TYPEOF(what) == STRSXP && XLENGTH(what) == 1 ? CHAR(STRING_ELT(what, 0)) : "";
   if (std::strcmp(w, "first") == 0) return described::first;
@@ -360,14 +427,23 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
+  const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
+  if (!by_rows && n <= int_max) {
+    SEXP direct = PROTECT(Rf_allocVector(INTSXP, n));
+    if (narrow_described(x, n, as, off, INTEGER(direct))) {
+      copy_names(x, direct);
+      UNPROTECT(1);
+      return direct;
+    }
+    UNPROTECT(1);
+  }
   SEXP answer = PROTECT(first_positions_of(x, n, config, by_rows));
   if (answer == R_NilValue) {
     UNPROTECT(1);
     return R_NilValue;
   }
   int* a = INTEGER(answer);
-  if (incomparable != R_NilValue) {
-    const int* off = LOGICAL_RO(incomparable);
+  if (off != nullptr) {
     for (R_xlen_t i = 0; i < n; ++i)
       if (off[i] == TRUE) a[i] = static_cast<int>(i + 1);
   }

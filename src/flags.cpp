@@ -7,21 +7,13 @@
 
 namespace kelvo {
 
-namespace {
-
-// Integers (and logicals, stored alike) spanning a narrow range are counted
-// in a table of one byte per value in the range, saturating at 2; NA is
-// counted apart. A range up to twice the length (and any range up to 2^16)
-// keeps the table smaller than the flags. The range is checked after every
-// run of elements, so that integers spread wide cost a run, not a pass.
 template <int RTYPE>
-bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
+bool narrow_range(SEXP x, R_xlen_t n, int* lo_, int* hi_, R_xlen_t* nas_) {
   const std::int64_t twice = 2 * static_cast<std::int64_t>(n);
   const std::int64_t widest = twice > 65536 ? twice : 65536;
   int lo = 2147483647, hi = -2147483647;
   R_xlen_t nas = 0;
-  auto span = [&]() { return std::int64_t(hi) - lo + 1; };
-  auto too_wide = [&]() { return hi >= lo && span() > widest; };
+  auto too_wide = [&]() { return hi >= lo && std::int64_t(hi) - lo + 1 > widest; };
   const bool narrow = for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
     for (R_xlen_t from = 0; from < len; from += run_length) {
       const R_xlen_t to = len - from < run_length ? len : from + run_length;
@@ -35,8 +27,25 @@ bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
     }
     return true;
   });
-  if (!narrow) return false;
-  const std::int64_t range = nas == n ? 0 : span();
+  *lo_ = lo;
+  *hi_ = hi;
+  *nas_ = nas;
+  return narrow;
+}
+template bool narrow_range<LGLSXP>(SEXP, R_xlen_t, int*, int*, R_xlen_t*);
+template bool narrow_range<INTSXP>(SEXP, R_xlen_t, int*, int*, R_xlen_t*);
+
+namespace {
+
+// Integers (and logicals, stored alike) spanning a narrow range
+// (narrow_range()) are counted in a table of one byte per value in the
+// range, saturating at 2; NA is counted apart.
+template <int RTYPE>
+bool narrow_int_flags(SEXP x, R_xlen_t n, int* flags) {
+  int lo, hi;
+  R_xlen_t nas;
+  if (!narrow_range<RTYPE>(x, n, &lo, &hi, &nas)) return false;
+  const std::int64_t range = nas == n ? 0 : std::int64_t(hi) - lo + 1;
   std::uint8_t* count = reinterpret_cast<std::uint8_t*>(R_alloc(range + 1, 1));
   std::memset(count, 0, range + 1);
   for_blocks<RTYPE>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {

@@ -13,6 +13,14 @@ namespace kelvo {
 // strings whose addresses are not R's equality).
 bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
+// Whether the integers (or logicals) of x span a narrow range: up to twice
+// their number, or any range up to 2^16, a table over which is no larger
+// than a flag per element. The range is checked after every run of
+// elements, so that integers spread wide cost a run, not a pass. Gives the
+// smallest and largest values (lo > hi when all are NA) and the NAs.
+template <int RTYPE>
+bool narrow_range(SEXP x, R_xlen_t n, int* lo, int* hi, R_xlen_t* nas);
+
 // The first positions (1-based) of the values of x's elements, by R's
 // equality, computed here as compiled_flags() computes the flags; false
 // where it leaves them to R, and for more than 2147483647 elements.

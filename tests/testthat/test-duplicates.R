@@ -555,3 +555,22 @@ test_that("by chooses the columns that decide, and incomparables never equal any
   expect_identical(repeats(c(2, NA, 2, NA), incomparables = NA), c(2, 2))
   expect_identical(which_repeated(c(2, NA, 2, NA), incomparables = NA), c(1L, 3L))
 })
+
+test_that("integers of a narrow range are described from a table over it, at its bound and past it, alike", {
+  # A range of 2^16, or of twice the length, takes the table; one more
+  # takes the hash table. NA, factors and incomparable elements on both.
+  n <- 40000L
+  for (top in c(65536L, 65537L)) {
+    x <- c(1L, top, NA, 1L, top, NA, sample(top, 50, TRUE))
+    expect_described(x, paste("range", top))
+    expect_described(factor(x), paste("factor, range", top))
+    off <- is.na(x)
+    expected <- lapply(descriptions, function(f) f(as.double(x), incomparables = NA))
+    expect_identical(lapply(descriptions, function(f) f(x, incomparables = NA)), expected, label = paste("incomparable NA, range", top))
+  }
+  for (span in c(2L * n, 2L * n + 1L)) {
+    x <- c(1L, span, sample(span, n - 2L, TRUE))
+    expect_described(x, paste("range", span, "of", n))
+  }
+  expect_identical(repeat_count(c(a = 3L, b = 3L, c = NA)), c(a = 2L, b = 2L, c = 1L))
+})
