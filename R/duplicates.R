@@ -108,6 +108,7 @@ which_repeated <- function(x, by = NULL, incomparables = FALSE) {
 #' @rdname is_repeated
 #' @export
 repeats <- function(x, by = NULL, incomparables = FALSE) {
+  if (nargs() == 1L && is.atomic(x) && is.null(dim(x)) && !is.object(x)) return(.Call(C_repeats, x))
   if (nargs() > 1L) return(repeated_with(x, by, incomparables, "repeats", sys.call()))
   if (!is.object(x)) {
     if (is.atomic(x) && length(dim(x)) != 1L || is_plain_list(x)) return(.Call(C_repeats, x))
@@ -357,44 +358,32 @@ incomparable_flags <- function(x, incomparables, call) {
 #' repeat_group(d, by = "id")
 #' repeat_count(d, by = "day", incomparables = NA)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is
-  # (NULL beyond 2147483647 elements, refused below).
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "count", FALSE, NULL))) {
-    return(out)
-  }
+  # An atomic vector without a class, alone: the routine's answer as it is.
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "count", FALSE, NULL))
   described(x, "count", by, incomparables, "repeat_count", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_first <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is
-  # (NULL beyond 2147483647 elements, refused below).
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "first", FALSE, NULL))) {
-    return(out)
-  }
+  # An atomic vector without a class, alone: the routine's answer as it is.
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "first", FALSE, NULL))
   described(x, "first", by, incomparables, "repeat_first", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_nth <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is
-  # (NULL beyond 2147483647 elements, refused below).
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "nth", FALSE, NULL))) {
-    return(out)
-  }
+  # An atomic vector without a class, alone: the routine's answer as it is.
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "nth", FALSE, NULL))
   described(x, "nth", by, incomparables, "repeat_nth", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_group <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is
-  # (NULL beyond 2147483647 elements, refused below).
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && !is.null(out <- .Call(C_repeat_numbers, x, "group", FALSE, NULL))) {
-    return(out)
-  }
+  # An atomic vector without a class, alone: the routine's answer as it is.
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "group", FALSE, NULL))
   described(x, "group", by, incomparables, "repeat_group", sys.call())
 }
 
@@ -407,6 +396,7 @@ described <- function(x, what, by, incomparables, fun, call) {
 
 # The same, `off` flagging the incomparable elements (or NULL).
 described_object <- function(x, what, off, fun, call) {
+  # (Worded as the routine words it for a plain vector.)
   if (length(x) > 2147483647) {
     abort(sprintf(paste0("'x' has %.0f elements: %s() takes up to 2147483647 (its answers are integers); ",
                          "split x, or use match(x, x) for first positions."), length(x), fun), call)

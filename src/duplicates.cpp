@@ -427,6 +427,9 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
+  if (n > int_max)  // (worded as described_object() in R/duplicates.R words it for other objects)
+    Rf_error("'x' has %.0f elements: repeat_%s() takes up to 2147483647 (its answers are integers); split x, or "
+             "use match(x, x) for first positions.", static_cast<double>(n), CHAR(STRING_ELT(what, 0)));
   const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
   if (!by_rows && n <= int_max) {
     SEXP direct = PROTECT(Rf_allocVector(INTSXP, n));
