@@ -477,10 +477,12 @@ test_that("counts, first positions, occurrences and groups are the base idioms' 
   # A POSIXlt time as the time it stands for (fractions of a second too),
   # as its duplicated() method compares it; a class with a method of its
   # own through R.
-  lt <- as.POSIXlt(as.POSIXct(c(0, 0.5, 0, 86400), origin = "1970-01-01", tz = "UTC"))
+  lt <- as.POSIXlt(as.POSIXct(c(0, 0.5, 0, 86400, 60, 60), origin = "1970-01-01", tz = "UTC"))
+  lt$sec[6] <- 60  # 00:00:60, the time of element 5 in other fields
+  lt$min[6] <- 0L
   ct <- as.POSIXct(lt)
   expect_identical(repeat_first(lt), match(ct, ct))
-  expect_identical(repeat_count(lt), c(2L, 1L, 2L, 1L))
+  expect_identical(repeat_count(lt), c(2L, 1L, 2L, 1L, 2L, 2L))
   if (requireNamespace("vctrs", quietly = TRUE)) {
     v <- vctrs::new_vctr(c(3, 1, 3))
     expect_identical(repeat_group(v), c(1L, 2L, 1L))
