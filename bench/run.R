@@ -686,6 +686,7 @@ bench_describe <- function(largest = 1e7) {
     set.seed(45)
     inputs <- list(integers = sample(round(n / 2), n, TRUE), doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
                    strings = paste0("k", sample.int(n, n, TRUE)))
+    if (n > 1e7) inputs <- inputs[c("integers", "doubles")]  # 1e8 strings take 7 GB to make
     for (input in names(inputs)) {
       x <- inputs[[input]]
       m <- match(x, x)
