@@ -4,7 +4,9 @@
 #' [first_nonfinite()], [is_nonfinite()]), parity and whole-number tests
 #' ([is_even()], [is_integerish()], [is_whole()], [is_wholenumber()]), the
 #' positions of a maximum or minimum ([which_max_all()], [which_max_last()]),
-#' repeated values ([is_repeated()], [which_repeated()], [repeats()]) and
+#' repeated values ([is_repeated()], [which_repeated()], [repeats()], and
+#' how each repeats: [repeat_count()], [repeat_first()], [repeat_nth()],
+#' [repeat_group()]) and
 #' string scans and trims ([first_empty()], [first_blank()], [rm_prefix()],
 #' [rm_suffix()]).
 #'

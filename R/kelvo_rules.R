@@ -18,9 +18,10 @@
 #'
 #' @section Names and shapes:
 #' Results that hold one element per input element ([is_nonfinite()],
-#' [is_even()], [is_odd()], [is_wholenumber()], [is_repeated()]) carry the
-#' names of `x`; all but [is_repeated()] (which takes a matrix element by
-#' element, as [duplicated()] of a vector does) also keep the dim and
+#' [is_even()], [is_odd()], [is_wholenumber()], [is_repeated()],
+#' [repeat_count()] and its kin) carry the names of `x`; all but the
+#' repeated values (which take a matrix element by element, as
+#' [duplicated()] of a vector does) also keep the dim and
 #' dimnames of a matrix or array, as `m %% 2 == 0` does. The trims
 #' ([rm_prefix()], [rm_suffix()]) keep the names, dim and dimnames of `x`,
 #' as [sub()] does.

@@ -10,7 +10,9 @@ Positions of missing or non-finite values (\code{\link[=which_na]{which_na()}},
 \code{\link[=first_nonfinite]{first_nonfinite()}}, \code{\link[=is_nonfinite]{is_nonfinite()}}), parity and whole-number tests
 (\code{\link[=is_even]{is_even()}}, \code{\link[=is_integerish]{is_integerish()}}, \code{\link[=is_whole]{is_whole()}}, \code{\link[=is_wholenumber]{is_wholenumber()}}), the
 positions of a maximum or minimum (\code{\link[=which_max_all]{which_max_all()}}, \code{\link[=which_max_last]{which_max_last()}}),
-repeated values (\code{\link[=is_repeated]{is_repeated()}}, \code{\link[=which_repeated]{which_repeated()}}, \code{\link[=repeats]{repeats()}}) and
+repeated values (\code{\link[=is_repeated]{is_repeated()}}, \code{\link[=which_repeated]{which_repeated()}}, \code{\link[=repeats]{repeats()}}, and
+how each repeats: \code{\link[=repeat_count]{repeat_count()}}, \code{\link[=repeat_first]{repeat_first()}}, \code{\link[=repeat_nth]{repeat_nth()}},
+\code{\link[=repeat_group]{repeat_group()}}) and
 string scans and trims (\code{\link[=first_empty]{first_empty()}}, \code{\link[=first_blank]{first_blank()}}, \code{\link[=rm_prefix]{rm_prefix()}},
 \code{\link[=rm_suffix]{rm_suffix()}}).
 }

@@ -26,9 +26,10 @@ ties.
 \section{Names and shapes}{
 
 Results that hold one element per input element (\code{\link[=is_nonfinite]{is_nonfinite()}},
-\code{\link[=is_even]{is_even()}}, \code{\link[=is_odd]{is_odd()}}, \code{\link[=is_wholenumber]{is_wholenumber()}}, \code{\link[=is_repeated]{is_repeated()}}) carry the
-names of \code{x}; all but \code{\link[=is_repeated]{is_repeated()}} (which takes a matrix element by
-element, as \code{\link[=duplicated]{duplicated()}} of a vector does) also keep the dim and
+\code{\link[=is_even]{is_even()}}, \code{\link[=is_odd]{is_odd()}}, \code{\link[=is_wholenumber]{is_wholenumber()}}, \code{\link[=is_repeated]{is_repeated()}},
+\code{\link[=repeat_count]{repeat_count()}} and its kin) carry the names of \code{x}; all but the
+repeated values (which take a matrix element by element, as
+\code{\link[=duplicated]{duplicated()}} of a vector does) also keep the dim and
 dimnames of a matrix or array, as \code{m \%\% 2 == 0} does. The trims
 (\code{\link[=rm_prefix]{rm_prefix()}}, \code{\link[=rm_suffix]{rm_suffix()}}) keep the names, dim and dimnames of \code{x},
 as \code{\link[=sub]{sub()}} does.
