@@ -15,6 +15,9 @@ cat("\nfirst_blank(c(\"a\", \" \\t\")):\n"); print(first_blank(c("a", " \t")))
 cat("\nrm_prefix(c(\"pre_a\", \"b\"), \"pre_\"):\n"); print(rm_prefix(c("pre_a", "b"), "pre_"))
 cat("\nis_repeated(<data frame>) flags every repeated row:\n")
 print(is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x"))))
+cat("\nrepeat_count(<data frame>, by = \"id\", incomparables = NA): a missing id equals no row:\n")
+print(repeat_count(data.frame(id = c(1, 2, 1, NA, NA), day = c("mon", "tue", "mon", "fri", "fri")), by = "id",
+                   incomparables = NA))
 cat("\nwhich_na(1:1e9) answers without expanding the sequence:\n")
 seconds <- system.time(print(which_na(1:1e9)))[["elapsed"]]
 cat(sprintf("(in %.3f seconds)\n", seconds))
