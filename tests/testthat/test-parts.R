@@ -241,5 +241,7 @@ test_that("first positions in parts are those of the whole vector, for every thr
   want <- match(x, x)
   expect_same(repeat_first(x), want, "repeat_first")
   for (threads in c(1L, 4L)) expect_same(firsts(x, -1L, threads), want, paste("first positions,", threads, "threads"))
+  # One table (no parts), larger than the caches: read from memory.
+  expect_same(firsts(x, 0L, 1L), want, "first positions through one table read from memory")
   expect_same(repeat_group(x), match(x, unique(x)), "repeat_group")
 })
