@@ -47,7 +47,9 @@
 #' rows are equal, as data.table's `duplicated(x, by = )` takes them
 #' (`repeats(x, by = )` still gives whole rows, the columns' data never
 #' copied). `incomparables` names values that equal nothing, not even
-#' themselves, as in [duplicated()]: such an element is never repeated. For
+#' themselves, as in [duplicated()] (a factor's are its labels, where
+#' [duplicated()] would take them for codes): such an element is never
+#' repeated. For
 #' a data frame it may be `NA`, which base R refuses there: a row with a
 #' missing value in any of the columns compared equals no row.
 #'
@@ -56,8 +58,9 @@
 #' @param by For a data frame, the columns (names or positions) that decide
 #'   whether two rows are equal; `NULL`, the default, for all of them.
 #' @param incomparables `FALSE`, or values of `x` that equal nothing, not
-#'   even themselves; for a data frame `NA`, which makes a row with a missing
-#'   value in a column compared equal to no row.
+#'   even themselves, found in `x` as `%in%` finds them (a factor by its
+#'   labels, an `integer64` by its 64 bits); for a data frame `NA`, which
+#'   makes a row with a missing value in a column compared equal to no row.
 #' @return `is_repeated()`: a logical vector. `which_repeated()`: positions
 #'   in increasing order, an integer vector (a double vector beyond position
 #'   2147483647). `repeats()`: the repeated elements (or rows), of the class
@@ -227,6 +230,13 @@ repeated_rows <- function(x) {
   rows_by_data_frame_method(x)
 }
 
+# An integer64 column as its text, which R's methods compare exactly (as
+# doubles, its bits would make every negative value a NaN and NA 0); any
+# other column as it is.
+integer64_as_text <- function(column) {
+  if (is_integer64(column) && requireNamespace("bit64", quietly = TRUE)) as.character(column) else column
+}
+
 # Whether a data frame's class, before "data.frame", has a duplicated()
 # method of its own (a data.table's means what R's method means).
 rows_by_own_method <- function(x) {
@@ -242,9 +252,7 @@ rows_by_own_method <- function(x) {
 # exact.
 rows_by_data_frame_method <- function(x) {
   class(x) <- "data.frame"
-  for (j in seq_along(x)) {
-    if (is_integer64(x[[j]]) && requireNamespace("bit64", quietly = TRUE)) x[[j]] <- as.character(x[[j]])
-  }
+  for (j in seq_along(x)) x[[j]] <- integer64_as_text(x[[j]])
   unname(duplicated(x) | duplicated(x, fromLast = TRUE))
 }
 
@@ -274,7 +282,8 @@ by_columns <- function(x, by, call) {
   }
   columns <- names(x)
   at <- if (is.character(by) && !anyNA(by)) match(by, columns)
-        else if (is.numeric(by) && !is.object(by) && !anyNA(by) && all(by == trunc(by))) as.integer(by)
+        else if (is.numeric(by) && !is.object(by) && all(is.finite(by)) && all(by == trunc(by)) &&
+                 all(abs(by) <= length(x))) as.integer(by)
   if (!length(by) || is.null(at) || anyNA(at) || any(at < 1L | at > length(x))) {
     shown <- if (length(columns) > 6L) c(columns[1:6], "...") else columns
     abort(sprintf("'by' must name columns of 'x' or give their positions (1 to %d), not %s: its columns are %s.",
@@ -311,6 +320,11 @@ incomparable_flags <- function(x, incomparables, call) {
   # (A copy element by element: match() would expand a deferred string
   # vector of the caller's in place.)
   if (is.character(incomparables)) incomparables <- incomparables[seq_along(incomparables)]
+  # integer64 by its 64 bits: R's %in% would match the bits as doubles (NA
+  # as 0).
+  if (is_integer64(x) && requireNamespace("bit64", quietly = TRUE)) {
+    return(as.character(x) %in% as.character(bit64::as.integer64(incomparables)))
+  }
   as.vector(x %in% incomparables)
 }
 
@@ -397,19 +411,22 @@ described <- function(x, what, by, incomparables, fun, call) {
 # The same, `off` flagging the incomparable elements (or NULL).
 described_object <- function(x, what, off, fun, call) {
   # (Worded as the routine words it for a plain vector.)
-  if (length(x) > 2147483647) {
-    abort(sprintf(paste0("'x' has %.0f elements: %s() takes up to 2147483647 (its answers are integers); ",
-                         "split x, or use match(x, x) for first positions."), length(x), fun), call)
+  n <- if (is.data.frame(x)) nrow(x) else length(x)
+  if (n > 2147483647) {
+    abort(sprintf(paste0("'x' has %.0f %s: %s() takes up to 2147483647 (its answers are integers); ",
+                         "split x, or use match(x, x) for first positions."), n,
+                  if (is.data.frame(x)) "rows" else "elements", fun), call)
   }
   if (!is.object(x)) {
     if (!is.atomic(x) && !is_plain_list(x)) refuse_not_vector(x, fun, call)
     return(described_vector(x, what, off))
   }
   switch(repeated_kind(x),
-         "data frame" = described_rows(x, what, off),
+         "data frame" = described_rows(x, what, off, fun, call),
          # A POSIXlt time is compared as the time it stands for, as its
          # duplicated() method compares it.
-         list = unname(described_in_r(if (inherits(x, "POSIXlt")) as.POSIXct(x) else x, what, off)),
+         list = unname(if (inherits(x, "POSIXlt")) described_vector(as.POSIXct(x), what, off)
+                       else described_in_r(x, what, off)),
          method = described_in_r(x, what, off),
          storage = described_vector(x, what, off),
          refuse_not_vector(x, fun, call))
@@ -423,27 +440,65 @@ described_vector <- function(x, what, off) {
 # Rows as repeated_rows() takes them: in the compiled code where it can,
 # one column alone, else as R's method for data frames compares them (each
 # row a list of its values).
-described_rows <- function(x, what, off) {
+described_rows <- function(x, what, off, fun, call) {
   if (!rows_by_own_method(x)) {
     if (length(x) >= 2L) {
       out <- .Call(C_repeat_numbers, x, what, TRUE, off)
       if (!is.null(out)) return(out)
     } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
-      return(unname(described_object(x[[1L]], what, off, "", NULL)))
+      return(unname(described_object(x[[1L]], what, off, fun, call)))
     }
   }
   # (No column: no rows to compare, as R's method says.)
   if (!length(x)) return(integer())
-  unname(described_in_r(do.call(Map, c(list(list), unname(as.list(x)))), what, off))
+  firsts <- if (rows_by_own_method(x)) {
+    # The class's own method, asked of each later row and a candidate.
+    firsts_by(duplicated_forward(x), repeated_rows(x), function(k, i) duplicated_forward(x[c(k, i), , drop = FALSE])[2L])
+  } else {
+    list_firsts(rows_as_r_compares_them(x))
+  }
+  unname(described_from(firsts, what, off))
 }
 
-# The same through R: first positions by R's match() (a list's elements as
-# identical() compares them), then the rest from them.
+# The rows of a data frame as the elements of a list, as R's method for
+# data frames builds them to compare them: a factor by its codes, a matrix
+# column split by rows; an integer64 column as its text, which is exact
+# (as in rows_by_data_frame_method()). One column alone: its elements (a
+# matrix column: its rows).
+rows_as_r_compares_them <- function(x) {
+  n <- nrow(x)
+  x <- unclass(x)
+  for (j in seq_along(x)) {
+    x[[j]] <- integer64_as_text(x[[j]])
+    if (length(x) != 1L && is.factor(x[[j]])) x[[j]] <- as.numeric(x[[j]])
+    if (length(dim(x[[j]])) == 2L) x[[j]] <- split.data.frame(x[[j]], seq_len(n))
+  }
+  if (length(x) == 1L) return(if (is.list(x[[1L]])) x[[1L]] else as.list(x[[1L]]))
+  do.call(Map, c(list(list), unname(x)))
+}
+
+# What the repeated values say of each element through R: a list's elements
+# compared as identical() compares them, a class with a duplicated() method
+# of its own by that method, anything else by R's match().
 described_in_r <- function(x, what, off) {
-  n <- length(x)
-  firsts <- if (is.list(x)) list_firsts(x) else match(x, x)
+  firsts <- if (has_method(meaning_classes(x), "duplicated") && !is_integer64(x)) {
+    firsts_by(duplicated_forward(x), repeated_by_method(x), function(k, i) duplicated_forward(pair_of(x, k, i))[2L])
+  } else if (is.list(x)) {
+    list_firsts(x)
+  } else {
+    match(x, x)
+  }
+  out <- described_from(firsts, what, off)
+  if (length(x) && !is.null(names(x))) names(out) <- names(x)
+  out
+}
+
+# The description `what` from the first positions, each incomparable
+# element (off) an occurrence of its own.
+described_from <- function(firsts, what, off) {
+  n <- length(firsts)
   if (!is.null(off)) firsts[off] <- which(off)
-  out <- switch(what,
+  as.integer(switch(what,
     first = firsts,
     count = tabulate(firsts, n)[firsts],
     nth = {
@@ -452,22 +507,42 @@ described_in_r <- function(x, what, off) {
       nth[o] <- sequence(rle(firsts[o])$lengths)
       nth
     },
-    group = match(firsts, unique(firsts)))
-  out <- as.integer(out)
-  if (n && !is.null(names(x))) names(out) <- names(x)
-  out
+    group = match(firsts, unique(firsts))))
+}
+
+duplicated_forward <- function(x) as.vector(duplicated(x))
+
+# Elements k and i of x, of its class: a class without a `[` method of its
+# own loses its class (and its other attributes) to R's default `[`, and
+# gets them back here.
+pair_of <- function(x, k, i) {
+  y <- x[c(k, i)]
+  if (identical(oldClass(y), oldClass(x))) return(y)
+  kept <- attributes(x)
+  kept <- kept[setdiff(names(kept), c("names", "dim", "dimnames"))]
+  attributes(y) <- c(attributes(y)["names"], kept)
+  y
 }
 
 # The first position of each element of a list among the elements
-# identical() to it: each later occurrence (duplicated()) looked up among
-# the first occurrences of repeated values.
+# identical() to it.
 list_firsts <- function(x) {
-  firsts <- seq_along(x)
-  later <- which(duplicated(x))
-  heads <- which(!duplicated(x) & duplicated(x, fromLast = TRUE))
-  for (i in later) {
+  later <- duplicated(x)
+  firsts_by(later, later | duplicated(x, fromLast = TRUE), function(k, i) identical(x[[k]], x[[i]]))
+}
+
+# First positions from the forward flags of the later occurrences and the
+# flags of every occurrence of a repeated value: each later occurrence is
+# looked up, by same(k, i), among the first occurrences of repeated values
+# before it. (The time grows with the number of repeated values times the
+# later occurrences: the path of objects the compiled code cannot compare.)
+firsts_by <- function(later, repeated, same) {
+  firsts <- seq_along(later)
+  heads <- which(repeated & !later)
+  for (i in which(later)) {
     for (k in heads) {
-      if (k < i && identical(x[[k]], x[[i]])) {
+      if (k > i) break
+      if (same(k, i)) {
         firsts[i] <- k
         break
       }

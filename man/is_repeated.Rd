@@ -20,8 +20,9 @@ a list, or a data frame.}
 whether two rows are equal; \code{NULL}, the default, for all of them.}
 
 \item{incomparables}{\code{FALSE}, or values of \code{x} that equal nothing, not
-even themselves; for a data frame \code{NA}, which makes a row with a missing
-value in a column compared equal to no row.}
+even themselves, found in \code{x} as \code{\%in\%} finds them (a factor by its
+labels, an \code{integer64} by its 64 bits); for a data frame \code{NA}, which
+makes a row with a missing value in a column compared equal to no row.}
 }
 \value{
 \code{is_repeated()}: a logical vector. \code{which_repeated()}: positions
@@ -77,7 +78,9 @@ per time.
 rows are equal, as data.table's \code{duplicated(x, by = )} takes them
 (\code{repeats(x, by = )} still gives whole rows, the columns' data never
 copied). \code{incomparables} names values that equal nothing, not even
-themselves, as in \code{\link[=duplicated]{duplicated()}}: such an element is never repeated. For
+themselves, as in \code{\link[=duplicated]{duplicated()}} (a factor's are its labels, where
+\code{\link[=duplicated]{duplicated()}} would take them for codes): such an element is never
+repeated. For
 a data frame it may be \code{NA}, which base R refuses there: a row with a
 missing value in any of the columns compared equals no row.
 }

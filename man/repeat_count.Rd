@@ -24,8 +24,9 @@ a list, or a data frame.}
 whether two rows are equal; \code{NULL}, the default, for all of them.}
 
 \item{incomparables}{\code{FALSE}, or values of \code{x} that equal nothing, not
-even themselves; for a data frame \code{NA}, which makes a row with a missing
-value in a column compared equal to no row.}
+even themselves, found in \code{x} as \code{\%in\%} finds them (a factor by its
+labels, an \code{integer64} by its 64 bits); for a data frame \code{NA}, which
+makes a row with a missing value in a column compared equal to no row.}
 }
 \value{
 An integer vector, one number per element (or row), named after

@@ -576,3 +576,41 @@ test_that("integers of a narrow range are described from a table over it, at its
   }
   expect_identical(repeat_count(c(a = 3L, b = 3L, c = NA)), c(a = 2L, b = 2L, c = 1L))
 })
+
+test_that("objects answered through R are described with the flags' equality: integer64, classes' own methods, matrix columns", {
+  skip_if_not_installed("bit64")
+  i64 <- bit64::as.integer64(c(0, NA, 1, 0, NA))
+  # By the 64 bits: NA is not 0 (as doubles, NA has the bits of -0).
+  expect_identical(is_repeated(i64, incomparables = NA), c(TRUE, FALSE, FALSE, TRUE, FALSE))
+  expect_identical(repeat_count(i64, incomparables = bit64::as.integer64(0)), c(1L, 2L, 1L, 1L, 2L))
+  expect_identical(repeat_count(i64, incomparables = 0), c(1L, 2L, 1L, 1L, 2L))
+  latin1 <- iconv("caf\u00e9", "UTF-8", "latin1")
+  mixed <- data.frame(x = bit64::as.integer64(c(0, NA, 0)), s = c("caf\u00e9", latin1, latin1))  # through R
+  expect_identical(repeat_count(mixed), c(2L, 1L, 2L))  # NA is not 0
+  expect_identical(is_repeated(mixed), c(TRUE, FALSE, TRUE))
+  expect_identical(repeat_count(mixed, by = "s"), c(3L, 3L, 3L))
+  expect_identical(repeat_first(data.frame(x = bit64::as.integer64(c(1, NA, 0, 0, NA)), l = I(list(1, 1, 1, 1, 1)))),
+                   c(1L, 2L, 3L, 3L, 2L))
+  # A class with a duplicated() method of its own, atomic or a data frame:
+  # that method's equality, as the flags have it.
+  ci <- structure(c("A", "a", "b", "B", "c"), class = "kelvo_caseless")
+  registerS3method("duplicated", "kelvo_caseless", function(x, incomparables = FALSE, ...) duplicated(tolower(unclass(x))))
+  expect_identical(is_repeated(ci), c(TRUE, TRUE, TRUE, TRUE, FALSE))
+  expect_identical(repeat_count(ci), c(2L, 2L, 2L, 2L, 1L))
+  expect_identical(repeat_group(ci), c(1L, 1L, 2L, 2L, 3L))
+  keyed <- structure(data.frame(a = c(1, 1, 2), b = c("x", "y", "z")), class = c("kelvo_keyed", "data.frame"))
+  registerS3method("duplicated", "kelvo_keyed", function(x, incomparables = FALSE, ...) duplicated(x$a))
+  expect_identical(repeat_count(keyed), c(2L, 2L, 1L))
+  if (requireNamespace("vctrs", quietly = TRUE)) {
+    r <- vctrs::new_rcrd(list(a = c(1, 1, 2, 1), b = c("x", "x", "y", "z")))  # its method ignores fromLast
+    expect_identical(repeat_count(r), c(2L, 2L, 1L, 1L))
+    expect_identical(repeat_first(r), c(1L, 1L, 3L, 4L))
+  }
+  # A matrix column compared by its rows, as R's method splits it.
+  d <- data.frame(a = c(1, 1, 2))
+  d$m <- matrix(c(1, 1, 2, 5, 5, 6), 3)
+  for (x in list(d, d["m"])) {
+    expect_identical(repeat_count(x), c(2L, 2L, 1L))
+    expect_identical(repeat_count(x, incomparables = NA), c(2L, 2L, 1L))
+  }
+})
