@@ -357,7 +357,11 @@ incomparable_flags <- function(x, incomparables, call) {
 #'
 #' @inheritParams is_repeated
 #' @return An integer vector, one number per element (or row), named after
-#'   the elements of `x` as [is_repeated()]'s flags are.
+#'   the elements of `x` as [is_repeated()]'s flags are (a data frame without
+#'   columns gives `integer(0)`, as [duplicated()] has it). Objects that only
+#'   R compares (lists whose elements carry attributes, classes with a
+#'   [duplicated()] method of their own) are answered through R, in a time
+#'   that grows with the number of distinct repeated values.
 #' @family repeated values
 #' @seealso [kelvo_rules] for the rules every function follows.
 #' @export

@@ -30,7 +30,11 @@ makes a row with a missing value in a column compared equal to no row.}
 }
 \value{
 An integer vector, one number per element (or row), named after
-the elements of \code{x} as \code{\link[=is_repeated]{is_repeated()}}'s flags are.
+the elements of \code{x} as \code{\link[=is_repeated]{is_repeated()}}'s flags are (a data frame without
+columns gives \code{integer(0)}, as \code{\link[=duplicated]{duplicated()}} has it). Objects that only
+R compares (lists whose elements carry attributes, classes with a
+\code{\link[=duplicated]{duplicated()}} method of their own) are answered through R, in a time
+that grows with the number of distinct repeated values.
 }
 \description{
 Where \code{\link[=is_repeated]{is_repeated()}} says whether an element's value occurs more than
