@@ -428,7 +428,8 @@ described_object <- function(x, what, off, fun, call) {
   switch(repeated_kind(x),
          "data frame" = described_rows(x, what, off, fun, call),
          # A POSIXlt time is compared as the time it stands for, as its
-         # duplicated() method compares it.
+         # duplicated() method compares it, in the compiled code (its
+         # method, asked of pairs, would give the same more slowly).
          list = unname(if (inherits(x, "POSIXlt")) described_vector(as.POSIXct(x), what, off)
                        else described_in_r(x, what, off)),
          method = described_in_r(x, what, off),
