@@ -48,3 +48,11 @@ awkward_generators <- function() {
     factor = function(n) factor(sample(c("a", "b", NA), n, TRUE), levels = c("a", "b", "unused")),
     date = function(n) as.Date("2024-01-01") + sample(c(NA, 0:2), n, TRUE))
 }
+
+# identical(), told in a line: a diff of a million answers would take
+# minutes (and a fault planted in a kernel would make every run that long).
+expect_same <- function(got, want, label = "flags") {
+  same <- identical(got, want)
+  expect(same, if (same) "" else sprintf("%s: %s values where %d were expected; %d differ", label, length(got),
+                                         length(want), sum(got != want, na.rm = TRUE)))
+}

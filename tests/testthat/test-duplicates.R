@@ -500,14 +500,14 @@ test_that("each path of the first positions agrees: sorted runs, regions, one la
   for (x in c(sorted, list(big, ints, words))) {
     plain <- x[seq_along(x)]  # without what R knows
     for (what in names(descriptions)) {
-      expect_identical(descriptions[[what]](x), describe_by_idiom(plain, what), label = paste(what, length(x)))
+      expect_same(descriptions[[what]](x), describe_by_idiom(plain, what), paste(what, length(x)))
     }
   }
   for (x in list(c(4, 4, 1, 4, 1), c(2L, NA, 2L, 9L), sort(c(1, 2, 2, 3)))) {
     expect_identical(repeat_first(region_only(x, TRUE)), match(x, x))
   }
   # 1:n is its own first position, group and count 1, read without a table.
-  expect_identical(repeat_group(1:1e6), 1:1e6)
+  expect_same(repeat_group(1:1e6), 1:1e6, "repeat_group(1:1e6)")
   expect_identical(repeat_count(1:10), rep(1L, 10))
 })
 

@@ -8,12 +8,6 @@ parted <- function(x, part_bits = -1L, threads = 0L, grouped = FALSE, hash_bits 
   unname(.Call(kelvo:::C_repeated_parted, x, as.integer(part_bits), as.integer(threads), grouped, as.integer(hash_bits)))
 }
 flags_of <- function(x) unname(both_ways(x))
-# identical(), told in a line: a diff of a million flags would take minutes.
-expect_same <- function(got, want, label = "flags") {
-  same <- identical(got, want)
-  expect(same, if (same) "" else sprintf("%s: %s flags where %d were expected; %d differ", label, length(got),
-                                         length(want), sum(got != want, na.rm = TRUE)))
-}
 
 test_that("every type and every mix of encoding marks is answered as duplicated() answers it, in parts", {
   set.seed(31)
