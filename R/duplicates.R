@@ -184,15 +184,9 @@ repeated_by_method <- function(x) {
   flags
 }
 
-# x from its last element to its first, of the class of x: a class without
-# a `[` method of its own loses its class to R's default `[`, and gets it
-# back by assignment into x.
-reversed <- function(x) {
-  y <- x[length(x):1]
-  if (identical(oldClass(y), oldClass(x))) return(y)
-  x[] <- y
-  x
-}
+# x from its last element to its first, of the class of x
+# (elements_of_class()).
+reversed <- function(x) elements_of_class(x, length(x):1)
 
 # The rows of a data frame at the TRUE flags. A data.table is subset by its
 # own `[` as data.table-aware code subsets it (see .datatable.aware), so that
@@ -517,11 +511,13 @@ described_from <- function(firsts, what, off) {
 
 duplicated_forward <- function(x) as.vector(duplicated(x))
 
-# Elements k and i of x, of its class: a class without a `[` method of its
-# own loses its class (and its other attributes) to R's default `[`, and
-# gets them back here.
-pair_of <- function(x, k, i) {
-  y <- x[c(k, i)]
+# Elements k and i of x, of its class.
+pair_of <- function(x, k, i) elements_of_class(x, c(k, i))
+
+# x[at], of the class of x: one without a `[` method of its own loses its
+# class (and its other attributes) to R's default `[`, and gets them back.
+elements_of_class <- function(x, at) {
+  y <- x[at]
   if (identical(oldClass(y), oldClass(x))) return(y)
   kept <- attributes(x)
   kept <- kept[setdiff(names(kept), c("names", "dim", "dimnames"))]
