@@ -440,7 +440,8 @@ described_vector <- function(x, what, off) {
 # one column alone, else as R's method for data frames compares them (each
 # row a list of its values).
 described_rows <- function(x, what, off, fun, call) {
-  if (!rows_by_own_method(x)) {
+  own_method <- rows_by_own_method(x)
+  if (!own_method) {
     if (length(x) >= 2L) {
       out <- .Call(C_repeat_numbers, x, what, TRUE, off)
       if (!is.null(out)) return(out)
@@ -450,7 +451,7 @@ described_rows <- function(x, what, off, fun, call) {
   }
   # (No column: no rows to compare, as R's method says.)
   if (!length(x)) return(integer())
-  firsts <- if (rows_by_own_method(x)) {
+  firsts <- if (own_method) {
     # The class's own method, asked of each later row and a candidate.
     firsts_by(duplicated_forward(x), repeated_rows(x), function(k, i) duplicated_forward(x[c(k, i), , drop = FALSE])[2L])
   } else {

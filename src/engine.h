@@ -260,24 +260,22 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   // strings are sorted by address before their marks are read.
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   auto with = [&](auto narrow) {
-    if (plan.part_bits > 0 && config.firsts) {
+    // In parts: flags (strings' first occurrences marked First, and their
+    // marks read), or first positions (not of strings: see `parted`).
+    auto in_parts = [&](auto first_of, string_marks* m) {
+      constexpr int First = decltype(first_of)::value;
       if constexpr (decides_alone<Same>) {
         using Key = decltype(key_at(0));
-        partitioned_flags<Key, first_positions>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
-                                                plan.threads, narrow, same, nullptr, knobs.grouped);
+        partitioned_flags<Key, First>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
+                                      plan.threads, narrow, same, m, knobs.grouped);
       } else {
-        partitioned_flags<row_item, first_positions>(row_items(x, n), n, flags, plan.part_bits, plan.values,
-                                                     plan.threads, narrow, same, nullptr, knobs.grouped);
-      }
-    } else if (plan.part_bits > 0) {
-      if constexpr (decides_alone<Same>) {
-        using Key = decltype(key_at(0));
-        partitioned_flags<Key, first>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
-                                      plan.threads, narrow, same, marks, knobs.grouped);
-      } else {
-        partitioned_flags<row_item, first>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
+        partitioned_flags<row_item, First>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
                                            narrow, same, nullptr, knobs.grouped);
       }
+    };
+    if (plan.part_bits > 0) {
+      if (config.firsts) in_parts(std::integral_constant<int, first_positions>(), nullptr);
+      else in_parts(std::integral_constant<int, first>(), marks);
     } else if (config.firsts) {
       // (positions in an int: the routines answer up to 2147483647 items)
       one_table_flags<RTYPE, first_positions, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at,
