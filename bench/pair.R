@@ -9,18 +9,21 @@
 # other build's garbage brought on does not fall into one build's time;
 # --with-gc leaves it to run where it will.
 #
+# --describe times repeat_first(), repeat_count() and repeat_group() on the
+# --sizes inputs of 1e5 to 1e7 elements.
+#
 # --loops times is_repeated() on the --sizes inputs of 1e3 to 1e5 elements
 # as loops of calls (a loop of 2e5 / n calls a round), where one call is too
 # short to time alone.
 #
 #   bash tools/build-ref.sh 904db2b /tmp/reflib
-#   R_LIBS=/tmp/reflib Rscript bench/pair.R [--sizes] [--rows] [--scans] [--loops] [--rounds-seconds S] [--with-gc]
+#   R_LIBS=/tmp/reflib Rscript bench/pair.R [--sizes] [--rows] [--scans] [--loops] [--describe] [--rounds-seconds S] [--with-gc]
 suppressPackageStartupMessages({
   library(kelvo)
   library(kelvoref)
 })
 args <- commandArgs(trailingOnly = TRUE)
-if (!length(intersect(args, c("--sizes", "--rows", "--scans", "--loops")))) args <- c("--sizes", "--rows", "--scans")
+if (!length(intersect(args, c("--sizes", "--rows", "--scans", "--loops", "--describe")))) args <- c("--sizes", "--rows", "--scans")
 budget <- if ("--rounds-seconds" %in% args) as.numeric(args[match("--rounds-seconds", args) + 1]) else 3
 collect <- !("--with-gc" %in% args)
 
@@ -72,6 +75,19 @@ if ("--sizes" %in% args) {
                    integers = sample(.Machine$integer.max, n, TRUE))
     names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
     run(inputs, "is_repeated")
+    rm(inputs); invisible(gc())
+  }
+}
+
+if ("--describe" %in% args) {
+  cat("Descriptions of repeated values by size (bench/run.R --sizes inputs): new / reference\n")
+  for (n in c(1e5, 1e6, 1e7)) {
+    set.seed(19)
+    inputs <- list(strings = paste0("k", sample.int(n, n, TRUE)),
+                   doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
+                   integers = sample(.Machine$integer.max, n, TRUE))
+    names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
+    for (fun in c("repeat_first", "repeat_count", "repeat_group")) run(inputs, fun)
     rm(inputs); invisible(gc())
   }
 }

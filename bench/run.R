@@ -11,7 +11,7 @@
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #                                  (--sizes 1e7: up to 1e7 only)
 #   Rscript bench/run.R --describe repeat_count(), repeat_first(), repeat_nth(), repeat_group() against
-#                                  their base idioms and peers, 1e4 to 1e7 (--describe 1e8: to 1e8)
+#                                  their base idioms and peers, vectors and frames, 1e3 to 1e7 (--describe 1e8: to 1e8)
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
 #                                  elements, one fresh process per call (Linux; bench/memory.csv)
 #
@@ -675,11 +675,13 @@ bench_memory <- function(largest = 1e7) {
 # The four descriptions of repeated values (counts, first positions,
 # occurrences, groups) against their base idioms and the peers that answer
 # the same, side by side in one bench::mark() per function and input, sizes
-# 1e4 to `largest`; each kelvo answer checked against its base idiom first.
+# 1e3 to `largest` (below 1e6 as loops of calls); each kelvo answer checked
+# against its base idiom first. Vectors of integers, doubles and strings,
+# and to 1e7 frames by rows (against the peers on the same columns).
 # Writes bench/describe.csv: nanoseconds per element and kelvo's ratio to
 # each.
 bench_describe <- function(largest = 1e7) {
-  sizes <- 10^(4:8)
+  sizes <- 10^(3:8)
   sizes <- sizes[sizes <= largest]
   rows <- list()
   for (n in sizes) {
@@ -687,28 +689,49 @@ bench_describe <- function(largest = 1e7) {
     inputs <- list(integers = sample(round(n / 2), n, TRUE), doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
                    strings = paste0("k", sample.int(n, n, TRUE)))
     if (n > 1e7) inputs <- inputs[c("integers", "doubles")]  # 1e8 strings take 7 GB to make
+    # Frames by rows (to 1e7), against the peers on the same columns.
+    if (n <= 1e7)
+      inputs <- c(inputs, list(
+        "frame: 2 integer columns" = data.frame(a = sample(round(sqrt(n)), n, TRUE), b = sample(round(sqrt(n)), n, TRUE)),
+        "frame: id, letter, double" = data.frame(id = sample(round(n / 2), n, TRUE), letter = sample(letters, n, TRUE),
+                                                 v = round(runif(n), 2))))
     for (input in names(inputs)) {
       x <- inputs[[input]]
-      m <- match(x, x)
+      frame <- is.data.frame(x)
+      if (frame) {
+        xt <- data.table::as.data.table(x)
+        key <- do.call(paste, c(unname(x), sep = "\r"))  # base R's duplicated() of a frame compares its rows so
+        m <- match(key, key)
+      } else {
+        m <- match(x, x)
+      }
+      count_dt <- if (frame) quote(xt[, n := .N, by = names(x)]$n) else quote(data.table::data.table(x = x)[, n := .N, by = x]$n)
       jobs <- list(
-        first = list(kelvo = quote(repeat_first(x)), base = quote(match(x, x)),
+        first = list(kelvo = quote(repeat_first(x)),
+                     base = if (frame) quote({k <- do.call(paste, c(unname(x), sep = "\r")); match(k, k)}) else quote(match(x, x)),
                      vctrs = if (has("vctrs")) quote(vctrs::vec_duplicate_id(x)),
-                     collapse = if (has("collapse")) quote(collapse::fmatch(x, x))),
-        count = list(kelvo = quote(repeat_count(x)), base = quote({m <- match(x, x); tabulate(m, length(x))[m]}),
+                     collapse = if (has("collapse") && !frame) quote(collapse::fmatch(x, x))),
+        count = list(kelvo = quote(repeat_count(x)),
+                     base = if (!frame) quote({m <- match(x, x); tabulate(m, length(x))[m]}),
                      collapse = if (has("collapse")) quote(collapse::GRPN(x, expand = TRUE)),
-                     data.table = if (has("data.table")) quote(data.table::data.table(x = x)[, n := .N, by = x]$n)),
-        nth = list(kelvo = quote(repeat_nth(x)), data.table = if (has("data.table")) quote(data.table::rowid(x))),
-        group = list(kelvo = quote(repeat_group(x)), base = quote(match(x, unique(x))),
+                     data.table = if (has("data.table")) count_dt),
+        nth = list(kelvo = quote(repeat_nth(x)),
+                   data.table = if (has("data.table")) if (frame) quote(data.table::rowidv(xt, cols = names(x))) else quote(data.table::rowid(x))),
+        group = list(kelvo = quote(repeat_group(x)), base = if (!frame) quote(match(x, unique(x))),
                      vctrs = if (has("vctrs")) quote(vctrs::vec_group_id(x)),
                      collapse = if (has("collapse")) quote(collapse::group(x))))
-      idiom <- list(first = m, count = tabulate(m, n)[m], group = match(x, unique(x)),
-                    nth = if (has("data.table")) data.table::rowid(x))
+      idiom <- list(first = m, count = tabulate(m, n)[m], group = match(m, unique(m)),
+                    nth = if (has("data.table")) if (frame) data.table::rowidv(xt, cols = names(x)) else data.table::rowid(x))
       for (what in names(jobs)) {
         exprs <- Filter(Negate(is.null), jobs[[what]])
         if (!is.null(idiom[[what]]) && !identical(eval(exprs$kelvo), as.integer(idiom[[what]])))
           stop(what, " of ", input, " differs from its idiom")
-        t <- time_one(exprs, check = FALSE, min_iterations = if (n <= 1e5) 15 else 3)
-        ns <- t$median_ms * 1e6 / n
+        # Below 1e6 elements each iteration is a loop of calls, as compare_flags() times them.
+        calls <- if (n < 1e6) max(1, round(2e5 / n)) else 1
+        if (calls > 1) exprs <- lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e)))
+        invisible(gc())
+        t <- time_one(exprs, check = FALSE, min_iterations = 3)
+        ns <- t$median_ms * 1e6 / n / calls
         rows[[length(rows) + 1]] <- data.frame(n = n, input = input, fun = paste0("repeat_", what),
                                                peer = t$expression, ns = ns, ratio = ns[1] / ns)
       }

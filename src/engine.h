@@ -251,17 +251,14 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   const table_knobs& knobs = config.knobs;
   const element_keys<RTYPE> key_at(x);
   const bool narrow_positions = n <= int_max && !knobs.wide;
-  // First positions of strings are answered through one table, whose pass
-  // reads their marks as they enter.
-  const bool parted = narrow_positions && !(config.firsts && RTYPE == STRSXP);
-  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, parted, config);
+  const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
   if (config.report != nullptr) *config.report = plan;
   // A string's first occurrence carries 2 in a part, where the distinct
   // strings are sorted by address before their marks are read.
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   auto with = [&](auto narrow) {
-    // In parts: flags (strings' first occurrences marked First, and their
-    // marks read), or first positions (not of strings: see `parted`).
+    // In parts: flags (strings' first occurrences marked First) or first
+    // positions; the marks of the distinct strings are read either way.
     auto in_parts = [&](auto first_of, string_marks* m) {
       constexpr int First = decltype(first_of)::value;
       if constexpr (decides_alone<Same>) {
@@ -274,7 +271,7 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
       }
     };
     if (plan.part_bits > 0) {
-      if (config.firsts) in_parts(std::integral_constant<int, first_positions>(), nullptr);
+      if (config.firsts) in_parts(std::integral_constant<int, first_positions>(), marks);
       else in_parts(std::integral_constant<int, first>(), marks);
     } else if (config.firsts) {
       // (positions in an int: the routines answer up to 2147483647 items)

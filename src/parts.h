@@ -213,20 +213,33 @@ struct part_table {
   table_fault fault;
 };
 
-// The first occurrences of the strings of a part (flagged 2 in out), moved
-// to the front of its m items, in the order of their addresses, and their
-// 2s cleared; returns how many. `temp` (at least 8 bytes a string, or the
-// strings are left in the order met) serves the sort: least significant
-// digits first, 11 bits at a time, as many as the part's addresses span.
-inline std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, std::uint8_t* out, void* temp,
-                                       std::size_t temp_bytes) {
+// The first occurrences of the strings of a part, moved to the front of
+// its m items, in the order of their addresses; returns how many. A first
+// occurrence is flagged 2 in a byte of flags, whose 2s are cleared, or is
+// its own first position among the part's items. `temp` (at least 8 bytes
+// a string, or the strings are left in the order met) serves the sort:
+// least significant digits first, 11 bits at a time, as many as the part's
+// addresses span.
+inline std::uint32_t front_firsts(std::uint64_t* items, std::uint32_t m, std::uint8_t* out) {
   std::uint32_t d = 0;
   for (std::uint32_t k = 0; k < m; ++k) {
-    const std::uint64_t a = items[k];
-    items[d] = a;
+    items[d] = items[k];
     d += out[k] >> 1;
     out[k] &= 1;
   }
+  return d;
+}
+inline std::uint32_t front_firsts(std::uint64_t* items, std::uint32_t m, const std::uint32_t* out) {
+  std::uint32_t d = 0;
+  for (std::uint32_t k = 0; k < m; ++k) {
+    items[d] = items[k];
+    d += out[k] == k + 1;
+  }
+  return d;
+}
+template <class Out>
+std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, Out* out, void* temp, std::size_t temp_bytes) {
+  const std::uint32_t d = front_firsts(items, m, out);
   if (d < 2 || temp_bytes < std::size_t(d) * sizeof(std::uint64_t)) return d;
   std::uint64_t lo = ~std::uint64_t(0), hi = 0;
   for (std::uint32_t k = 0; k < d; ++k) {
@@ -310,15 +323,19 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
           std::uint32_t& lowest = at[out[j] - 1];
           lowest = at[j] < lowest ? at[j] : lowest;
         }
-        for (std::uint32_t j = 0; j < m; ++j) out[j] = at[out[j] - 1] + 1;
       }
     }
-    // The table's memory, done with, is the scratch of the sort of the
-    // part's distinct strings by address.
-    if constexpr (address_sized<Item> && First != first_positions) {
+    // The part's distinct strings, to the front of its items (done with)
+    // and sorted by address in the table's memory (done with too).
+    if constexpr (address_sized<Item>) {
       if (pt.fault == table_fine && b->firsts != nullptr)
         b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, t.slots,
                                          sizeof(std::uint32_t) << t.bits);
+    }
+    if constexpr (First == first_positions) {
+      const std::uint32_t* at = b->where + (from - b->group_start);
+      if (pt.fault == table_fine)
+        for (std::uint32_t j = 0; j < m; ++j) out[j] = at[out[j] - 1] + 1;
     }
     t.memory.drop();
   }

@@ -214,7 +214,12 @@ test_that("first positions in parts are those of the whole vector, for every thr
   }
   set.seed(44)
   inputs <- list(sample(1e4, 3e4, TRUE) + 0.5, sample(c(1:2000, NA), 1e4, TRUE),
-                 c(NaN, NA, -0, 0, NA, NaN, 1), complex(real = sample(100, 1e3, TRUE), imaginary = c(1, NA)))
+                 c(NaN, NA, -0, 0, NA, NaN, 1), complex(real = sample(100, 1e3, TRUE), imaginary = c(1, NA)),
+                 sample(c(paste0("s", 1:3e3), NA), 1e4, TRUE))
+  # Strings whose marks rule their addresses out, somewhere among many: the
+  # parts read the marks of the distinct strings.
+  latin <- iconv("caf\u00e9", "UTF-8", "latin1")
+  for (k in 1:3) inputs <- c(inputs, list(append(paste0("w", sample(1e4, 2e4, TRUE)), c(latin, "caf\u00e9"), sample(2e4, 1))))
   if (requireNamespace("bit64", quietly = TRUE)) inputs <- c(inputs, list(bit64::as.integer64(sample(1e3, 5e3, TRUE))))
   for (x in inputs) {
     want <- match(x, x)
