@@ -431,18 +431,21 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
     Rf_error("'x' has %.0f elements: repeat_%s() takes up to 2147483647 (its answers are integers); split x, or "
              "use match(x, x) for first positions.", static_cast<double>(n), CHAR(STRING_ELT(what, 0)));
   const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
-  if (!by_rows && n <= int_max) {
+  // Rows that have exact keys are described as the vector of their keys.
+  SEXP keys = PROTECT(by_rows ? exact_keys_of_rows(x) : x);
+  const bool as_rows = by_rows && keys == R_NilValue;
+  if (!as_rows) {
     SEXP direct = PROTECT(Rf_allocVector(INTSXP, n));
-    if (narrow_described(x, n, as, off, INTEGER(direct))) {
-      copy_names(x, direct);
-      UNPROTECT(1);
+    if (narrow_described(keys, n, as, off, INTEGER(direct))) {
+      if (!by_rows) copy_names(x, direct);
+      UNPROTECT(2);
       return direct;
     }
     UNPROTECT(1);
   }
-  SEXP answer = PROTECT(first_positions_of(x, n, config, by_rows));
+  SEXP answer = PROTECT(first_positions_of(as_rows ? x : keys, n, config, as_rows));
   if (answer == R_NilValue) {
-    UNPROTECT(1);
+    UNPROTECT(2);
     return R_NilValue;
   }
   int* a = INTEGER(answer);
@@ -452,7 +455,7 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   }
   describe(a, n, as);
   if (!by_rows) copy_names(x, answer);
-  UNPROTECT(1);
+  UNPROTECT(2);
   return answer;
 }
 

@@ -213,6 +213,29 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
   return true;
 }
 
+// The columns of a data frame (a list of at least two columns of equal
+// length, n rows) as its rows are compared, or nullptr when some column
+// cannot be compared here; `in_memory` when every column has a data
+// pointer (rows compared without R).
+column* row_columns(SEXP x, R_xlen_t ncol, R_xlen_t n, bool* in_memory) {
+  column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
+  *in_memory = true;
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    SEXP c = VECTOR_ELT(x, j);
+    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c), 0};
+    if (cols[j].data != nullptr) cols[j].width = element_width(cols[j].kind);
+    if (cols[j].kind == 0) return nullptr;
+    *in_memory = *in_memory && cols[j].data != nullptr;
+  }
+  return cols;
+}
+
+// The number of rows of a data frame taken by rows here, or -1.
+R_xlen_t rows_of(SEXP x) {
+  if (TYPEOF(x) != VECSXP || Rf_xlength(x) < 2) return -1;
+  const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
+  return n > int_max ? -1 : n;
+}
 
 }  // namespace
 
@@ -277,21 +300,27 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config
 // length) that equals another row (or gives each row the position of the
 // first row equal to it), or gives R_NilValue (rows.h). Beyond the
 // flags it keeps one 32-bit hash per row and the table.
+
+SEXP kelvo::exact_keys_of_rows(SEXP x) {
+  const R_xlen_t n = rows_of(x);
+  if (n <= 0) return R_NilValue;
+  bool in_memory;
+  const column* cols = row_columns(x, Rf_xlength(x), n, &in_memory);
+  if (cols == nullptr) return R_NilValue;
+  SEXP keys = PROTECT(Rf_allocVector(INTSXP, n));
+  const bool exact = exact_row_keys(cols, Rf_xlength(x), n, INTEGER(keys));
+  UNPROTECT(1);
+  return exact ? keys : R_NilValue;
+}
+
 SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
   const int bits = config.knobs.row_hash_bits;
+  const R_xlen_t n = rows_of(x);
+  if (n < 0) return R_NilValue;
   const R_xlen_t ncol = Rf_xlength(x);
-  if (TYPEOF(x) != VECSXP || ncol < 2) return R_NilValue;
-  const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
-  if (n > int_max) return R_NilValue;
-  column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
-  bool in_memory = true;  // every column has a data pointer: rows compared without R
-  for (R_xlen_t j = 0; j < ncol; ++j) {
-    SEXP c = VECTOR_ELT(x, j);
-    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c), 0};
-    if (cols[j].data != nullptr) cols[j].width = element_width(cols[j].kind);
-    if (cols[j].kind == 0) return R_NilValue;
-    in_memory = in_memory && cols[j].data != nullptr;
-  }
+  bool in_memory;
+  const column* cols = row_columns(x, ncol, n, &in_memory);
+  if (cols == nullptr) return R_NilValue;
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   // The flags, or the rows' first positions when config.firsts.
   SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));

@@ -23,6 +23,12 @@ bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 // row equal to it, as a new integer vector.
 SEXP repeated_rows(SEXP x, const call_config& config);
 
+// The rows of a data frame of logical, integer (factor) and raw columns as
+// exact keys, an integer vector (equal keys, equal rows), where their
+// ranges multiply to less than 2^31; R_NilValue otherwise, and for a frame
+// without rows.
+SEXP exact_keys_of_rows(SEXP x);
+
 }  // namespace kelvo
 
 #endif  // KELVO_ROWS_H
