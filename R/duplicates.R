@@ -402,6 +402,12 @@ repeat_group <- function(x, by = NULL, incomparables = FALSE) {
 # What the repeated values say of each element of x (`what`: "first",
 # "count", "nth" or "group"), taken as is_repeated() takes it.
 described <- function(x, what, by, incomparables, fun, call) {
+  # A plain data frame alone: the routine's answer as it is (NULL for rows
+  # it leaves to R; too many rows are refused below, in the user's call).
+  if (is.null(by) && identical(incomparables, FALSE) && plain_frame(x) && length(x[[1L]]) <= 2147483647 &&
+      !is.null(out <- .Call(C_repeat_numbers, x, what, TRUE, NULL))) {
+    return(out)
+  }
   if (!is.null(by)) x <- by_columns(x, by, call)
   described_object(x, what, incomparable_flags(x, incomparables, call), fun, call)
 }
@@ -409,7 +415,9 @@ described <- function(x, what, by, incomparables, fun, call) {
 # The same, `off` flagging the incomparable elements (or NULL).
 described_object <- function(x, what, off, fun, call) {
   # (Worded as the routine words it for a plain vector.)
-  n <- if (is.data.frame(x)) nrow(x) else length(x)
+  # (A frame's rows: its first column's, which no row names can count
+  # beyond 2147483647.)
+  n <- if (!is.data.frame(x)) length(x) else if (length(x)) NROW(x[[1L]]) else nrow(x)
   if (n > 2147483647) {
     abort(sprintf(paste0("'x' has %.0f %s: %s() takes up to 2147483647 (its answers are integers); ",
                          "split x, or use match(x, x) for first positions."), n,

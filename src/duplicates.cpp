@@ -428,8 +428,9 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
   if (n > int_max)  // (worded as described_object() in R/duplicates.R words it for other objects)
-    Rf_error("'x' has %.0f elements: repeat_%s() takes up to 2147483647 (its answers are integers); split x, or "
-             "use match(x, x) for first positions.", static_cast<double>(n), CHAR(STRING_ELT(what, 0)));
+    Rf_error("'x' has %.0f %s: repeat_%s() takes up to 2147483647 (its answers are integers); split x, or "
+             "use match(x, x) for first positions.", static_cast<double>(n), by_rows ? "rows" : "elements",
+             CHAR(STRING_ELT(what, 0)));
   const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
   // Rows that have exact keys are described as the vector of their keys.
   SEXP keys = PROTECT(by_rows ? exact_keys_of_rows(x) : x);

@@ -101,6 +101,9 @@ refusals <- list(
   list(quote(repeat_nth(structure(1:3e9, class = "kelvo_thing"))),
        paste0("'x' has 3000000000 elements: repeat_nth() takes up to 2147483647 (its answers are integers); ",
               "split x, or use match(x, x) for first positions.")),
+  list(quote(repeat_group(structure(list(a = 1:3e9, b = 1:3e9), class = "data.frame"))),  # columns never in memory
+       paste0("'x' has 3000000000 rows: repeat_group() takes up to 2147483647 (its answers are integers); ",
+              "split x, or use match(x, x) for first positions.")),
   # by and incomparables, in every function of the family
   list(quote(repeat_count(1:3, by = "a")),
        "'by' chooses columns of a data frame, and 'x' is an integer vector: leave 'by' out for a vector."),
