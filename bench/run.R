@@ -11,7 +11,8 @@
 #   Rscript bench/run.R --sizes    repeated values from 1e3 to 1e8 elements against peers
 #                                  (--sizes 1e7: up to 1e7 only)
 #   Rscript bench/run.R --describe repeat_count(), repeat_first(), repeat_nth(), repeat_group() against
-#                                  their base idioms and peers, vectors and frames, 1e3 to 1e7 (--describe 1e8: to 1e8)
+#                                  their base idioms and peers, vectors and frames, 1e3 to 1e7 (--describe 1e8: to 1e8;
+#                                  --describe 1e8 --from 1e8: 1e8 alone)
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
 #                                  elements, one fresh process per call (Linux; bench/memory.csv)
 #
@@ -681,8 +682,10 @@ bench_memory <- function(largest = 1e7) {
 # Writes bench/describe.csv: nanoseconds per element and kelvo's ratio to
 # each.
 bench_describe <- function(largest = 1e7) {
+  # (--from N: only the sizes from N, as a run of the largest alone.)
+  smallest <- if ("--from" %in% args) as.numeric(args[match("--from", args) + 1]) else 1e3
   sizes <- 10^(3:8)
-  sizes <- sizes[sizes <= largest]
+  sizes <- sizes[sizes <= largest & sizes >= smallest]
   rows <- list()
   for (n in sizes) {
     set.seed(45)
