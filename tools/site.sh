@@ -86,14 +86,16 @@ chrome --dump-dom "http://127.0.0.1:$port/articles/benchmarks.html" >"$work/benc
 Rscript -e '
   doc <- xml2::read_html(commandArgs(TRUE)[1])
   tables <- xml2::xml_find_all(doc, "//main//table")
-  files <- c("bench/ratios.csv", "bench/small.csv", "bench/sizes.csv")
+  files <- c("bench/ratios.csv", "bench/small.csv", "bench/sizes.csv", "bench/describe.csv")
+  # (describe.csv holds a row per peer: the table shows one per size, input and function.)
+  rows_of <- function(f) { d <- utils::read.csv(f); if (all(c("n", "input", "fun", "peer") %in% names(d))) nrow(unique(d[c("n", "input", "fun")])) else nrow(d) }
   bad <- 0
   if (length(tables) != length(files)) {
     cat(sprintf("site: the Benchmarks article has %d tables, not %d\n", length(tables), length(files))); bad <- 1
   }
   for (k in seq_len(min(length(tables), length(files)))) {
     rows <- length(xml2::xml_find_all(tables[[k]], ".//tbody/tr"))
-    want <- nrow(utils::read.csv(files[k]))
+    want <- rows_of(files[k])
     columns <- length(xml2::xml_find_all(tables[[k]], ".//thead//th"))
     cells <- vapply(xml2::xml_find_all(tables[[k]], ".//tbody/tr"),
                     function(tr) length(xml2::xml_find_all(tr, "./td")), 1L)
