@@ -214,12 +214,9 @@ struct part_table {
 };
 
 // The first occurrences of the strings of a part, moved to the front of
-// its m items, in the order of their addresses; returns how many. A first
-// occurrence is flagged 2 in a byte of flags, whose 2s are cleared, or is
-// its own first position among the part's items. `temp` (at least 8 bytes
-// a string, or the strings are left in the order met) serves the sort:
-// least significant digits first, 11 bits at a time, as many as the part's
-// addresses span.
+// its m items; returns how many. A first occurrence is flagged 2 in a byte
+// of flags, whose 2s are cleared, or is its own first position among the
+// part's items.
 inline std::uint32_t front_firsts(std::uint64_t* items, std::uint32_t m, std::uint8_t* out) {
   std::uint32_t d = 0;
   for (std::uint32_t k = 0; k < m; ++k) {
@@ -237,6 +234,10 @@ inline std::uint32_t front_firsts(std::uint64_t* items, std::uint32_t m, const s
   }
   return d;
 }
+// The same, in the order of their addresses. `temp` (at least 8 bytes a
+// string, or the strings are left in the order met) serves the sort: least
+// significant digits first, 11 bits at a time, as many as the part's
+// addresses span.
 template <class Out>
 std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, Out* out, void* temp, std::size_t temp_bytes) {
   const std::uint32_t d = front_firsts(items, m, out);
