@@ -177,13 +177,14 @@ extern "C" SEXP C_repeated_plan(SEXP x) {
 }
 
 // The first positions (1-based) of the values of x's elements, or of its
-// rows when `rows` (a data frame): an integer vector, or R_NilValue where R
-// answers (lists and rows of elements the compiled code does not compare,
+// rows by their hashes when `rows` (a data frame whose rows have no exact
+// keys, or were not asked for them): an integer vector, or R_NilValue where
+// R answers (lists and rows of elements the compiled code does not compare,
 // more than 2147483647 elements). Strings whose addresses are not R's
 // equality go through R's match(), which compares them as duplicated() does.
 SEXP first_positions_of(SEXP x, R_xlen_t n, call_config config, bool rows) {
   config.firsts = true;
-  if (rows) return repeated_rows(x, config);
+  if (rows) return hashed_rows(x, config);
   if (n > int_max) return R_NilValue;
   SEXP firsts = PROTECT(Rf_allocVector(INTSXP, n));
   bool decided = false;
@@ -461,8 +462,8 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
 }
 
 // A test aid, not part of the interface: the first positions of x's
-// elements (a data frame's rows), as C_repeat_numbers() has them, with the
-// knobs of C_repeated_parted(); NULL where R would answer.
+// elements (a data frame's rows, by their hashes), with the knobs of
+// C_repeated_parted(); NULL where R would answer.
 extern "C" SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits) {
   const call_config config = parted_config(part_bits, threads, grouped, hash_bits);
   const bool rows = Rf_inherits(x, "data.frame");

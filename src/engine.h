@@ -253,26 +253,27 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   const bool narrow_positions = n <= int_max && !knobs.wide;
   const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
   if (config.report != nullptr) *config.report = plan;
-  // A string's first occurrence carries 2 in a part, where the distinct
-  // strings are sorted by address before their marks are read.
+  // A string's first occurrence is flagged 2 in a part, where the distinct
+  // strings are sorted by address before their marks are read (a first
+  // position tells them apart by itself).
   constexpr int first = RTYPE == STRSXP ? 2 : 0;
   auto with = [&](auto narrow) {
-    // In parts: flags (strings' first occurrences marked First) or first
-    // positions; the marks of the distinct strings are read either way.
-    auto in_parts = [&](auto first_of, string_marks* m) {
+    // In parts: flags or first positions, and the marks of the distinct
+    // strings read either way.
+    auto in_parts = [&](auto first_of) {
       constexpr int First = decltype(first_of)::value;
       if constexpr (decides_alone<Same>) {
         using Key = decltype(key_at(0));
         partitioned_flags<Key, First>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
-                                      plan.threads, narrow, same, m, knobs.grouped);
+                                      plan.threads, narrow, same, marks, knobs.grouped);
       } else {
         partitioned_flags<row_item, First>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
                                            narrow, same, nullptr, knobs.grouped);
       }
     };
     if (plan.part_bits > 0) {
-      if (config.firsts) in_parts(std::integral_constant<int, first_positions>(), marks);
-      else in_parts(std::integral_constant<int, first>(), marks);
+      if (config.firsts) in_parts(std::integral_constant<int, first_positions>());
+      else in_parts(std::integral_constant<int, first>());
     } else if (config.firsts) {
       // (positions in an int: the routines answer up to 2147483647 items)
       one_table_flags<RTYPE, first_positions, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at,

@@ -295,25 +295,36 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config
   return true;
 }
 
-
-// Flags every row of a data frame (a list of at least two columns of equal
-// length) that equals another row (or gives each row the position of the
-// first row equal to it), or gives R_NilValue (rows.h). Beyond the
-// flags it keeps one 32-bit hash per row and the table.
-
 SEXP kelvo::exact_keys_of_rows(SEXP x) {
   const R_xlen_t n = rows_of(x);
   if (n <= 0) return R_NilValue;
+  const R_xlen_t ncol = Rf_xlength(x);
   bool in_memory;
-  const column* cols = row_columns(x, Rf_xlength(x), n, &in_memory);
+  const column* cols = row_columns(x, ncol, n, &in_memory);
   if (cols == nullptr) return R_NilValue;
+  for (R_xlen_t j = 0; j < ncol; ++j)
+    if (cols[j].kind != LGLSXP && cols[j].kind != INTSXP && cols[j].kind != RAWSXP) return R_NilValue;
   SEXP keys = PROTECT(Rf_allocVector(INTSXP, n));
-  const bool exact = exact_row_keys(cols, Rf_xlength(x), n, INTEGER(keys));
+  const bool exact = exact_row_keys(cols, ncol, n, INTEGER(keys));
   UNPROTECT(1);
   return exact ? keys : R_NilValue;
 }
 
 SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
+  SEXP keys = PROTECT(exact_keys_of_rows(x));
+  if (keys == R_NilValue) {
+    UNPROTECT(1);
+    return hashed_rows(x, config);
+  }
+  const R_xlen_t n = XLENGTH(keys);
+  SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));
+  integer_flags(keys, n, config.firsts ? INTEGER(flags) : LOGICAL(flags), config);
+  UNPROTECT(2);
+  return flags;
+}
+
+// Beyond the flags, one 32-bit hash per row and the table.
+SEXP kelvo::hashed_rows(SEXP x, const call_config& config) {
   const int bits = config.knobs.row_hash_bits;
   const R_xlen_t n = rows_of(x);
   if (n < 0) return R_NilValue;
@@ -325,9 +336,7 @@ SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
   // The flags, or the rows' first positions when config.firsts.
   SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));
   int* answer = config.firsts ? INTEGER(flags) : LOGICAL(flags);
-  if (n > 0 && exact_row_keys(cols, ncol, n, INTEGER(hashes))) {
-    integer_flags(hashes, n, answer, config);
-  } else if (n > 0) {
+  if (n > 0) {
     std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
     std::memset(h, 0, n * sizeof *h);
     // A string column is hashed by its addresses in the walk that reads

@@ -21,6 +21,8 @@ bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 // threads are set (C_repeated_parted).
 // With config.firsts, each row's answer is instead the position of the first
 // row equal to it, as a new integer vector.
+// Rows of exact keys (exact_keys_of_rows()) are flagged as the vector of
+// their keys, the others by their hashes (hashed_rows()).
 SEXP repeated_rows(SEXP x, const call_config& config);
 
 // The rows of a data frame of logical, integer (factor) and raw columns as
@@ -28,6 +30,10 @@ SEXP repeated_rows(SEXP x, const call_config& config);
 // ranges multiply to less than 2^31; R_NilValue otherwise, and for a frame
 // without rows.
 SEXP exact_keys_of_rows(SEXP x);
+
+// The same as repeated_rows(), every row by its hash, compared in full
+// where hashes are equal.
+SEXP hashed_rows(SEXP x, const call_config& config);
 
 }  // namespace kelvo
 
