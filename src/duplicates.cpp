@@ -1,6 +1,7 @@
 // The repeated values of a vector or list: the flags of every occurrence
 // of a value that occurs more than once, and the three routines built on
 // them (flags, positions, the elements themselves).
+#include "counts.h"
 #include "flags.h"
 #include "rows.h"
 
@@ -195,7 +196,10 @@ SEXP first_positions_of(SEXP x, R_xlen_t n, call_config config, bool rows) {
     break;
   default: break;
   }
-  if (!decided) firsts = TYPEOF(x) == STRSXP ? Rf_match(x, x, 0) : R_NilValue;
+  if (!decided) {
+    firsts = TYPEOF(x) == STRSXP ? Rf_match(x, x, 0) : R_NilValue;
+    if (config.counted != nullptr) *config.counted = false;  // (whatever the pass that gave up answered)
+  }
   UNPROTECT(1);
   return firsts;
 }
@@ -212,19 +216,7 @@ void describe(int* a, R_xlen_t n, described what) {
   interrupt_clock clock;
   switch (what) {
   case described::first: break;
-  case described::count:
-    for (R_xlen_t i = 0; i < n; ++i) {
-      clock.tick(1);
-      if (a[i] == i + 1) a[i] = -1;
-      else --a[a[i] - 1];
-    }
-    // Backwards, so that a first occurrence still holds its tally when its
-    // later occurrences read it.
-    for (R_xlen_t i = n - 1; i >= 0; --i) {
-      clock.tick(1);
-      a[i] = a[i] < 0 ? -a[i] : -a[a[i] - 1];
-    }
-    break;
+  case described::count: counts_in_place(a, n, [&](R_xlen_t k) { clock.tick(k); }); break;
   case described::nth:
     for (R_xlen_t i = 0; i < n; ++i) {
       clock.tick(1);
@@ -445,17 +437,23 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
     }
     UNPROTECT(1);
   }
-  SEXP answer = PROTECT(first_positions_of(as_rows ? x : keys, n, config, as_rows));
+  // Counts may come from the parts at once (call_config::counted).
+  bool counted = false;
+  call_config c = config;
+  if (as == described::count) c.counted = &counted;
+  SEXP answer = PROTECT(first_positions_of(as_rows ? x : keys, n, c, as_rows));
   if (answer == R_NilValue) {
     UNPROTECT(2);
     return R_NilValue;
   }
   int* a = INTEGER(answer);
+  // An incomparable element is an occurrence of its own (no comparable
+  // one shares its value).
   if (off != nullptr) {
     for (R_xlen_t i = 0; i < n; ++i)
-      if (off[i] == TRUE) a[i] = static_cast<int>(i + 1);
+      if (off[i] == TRUE) a[i] = counted ? 1 : static_cast<int>(i + 1);
   }
-  describe(a, n, as);
+  if (!counted) describe(a, n, as);
   if (!by_rows) copy_names(x, answer);
   UNPROTECT(2);
   return answer;

@@ -37,6 +37,10 @@ struct engine_plan;
 struct call_config {
   int threads = 2;
   bool firsts = false;  // the answer is each item's first position, not its flag (repeat_first() and kin)
+  // repeat_count(): where the parts answer, each item's count in place of
+  // its first position, and *counted set to say so (the items of a value
+  // share a part, so a part counts its own); nullptr: first positions.
+  bool* counted = nullptr;
   table_knobs knobs;
   engine_plan* report = nullptr;  // a test aid's (C_repeated_plan): the plan of the call's table, if any
 };
@@ -260,20 +264,25 @@ void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Sam
   auto with = [&](auto narrow) {
     // In parts: flags or first positions, and the marks of the distinct
     // strings read either way.
-    auto in_parts = [&](auto first_of) {
+    auto in_parts = [&](auto first_of, bool counts) {
       constexpr int First = decltype(first_of)::value;
       if constexpr (decides_alone<Same>) {
         using Key = decltype(key_at(0));
         partitioned_flags<Key, First>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
-                                      plan.threads, narrow, same, marks, knobs.grouped);
+                                      plan.threads, narrow, same, marks, knobs.grouped, counts);
       } else {
         partitioned_flags<row_item, First>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
-                                           narrow, same, nullptr, knobs.grouped);
+                                           narrow, same, nullptr, knobs.grouped, counts);
       }
     };
     if (plan.part_bits > 0) {
-      if (config.firsts) in_parts(std::integral_constant<int, first_positions>());
-      else in_parts(std::integral_constant<int, first>());
+      if (config.firsts) {
+        const bool counts = config.counted != nullptr;
+        in_parts(std::integral_constant<int, first_positions>(), counts);
+        if (counts) *config.counted = true;
+      } else {
+        in_parts(std::integral_constant<int, first>(), false);
+      }
     } else if (config.firsts) {
       // (positions in an int: the routines answer up to 2147483647 items)
       one_table_flags<RTYPE, first_positions, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at,

@@ -7,6 +7,7 @@
 #ifndef KELVO_PARTS_H
 #define KELVO_PARTS_H
 
+#include "counts.h"
 #include "marks.h"
 #include "table.h"
 
@@ -293,6 +294,7 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
   const Same* same;
   std::uint32_t* firsts;         // strings: how many distinct ones each part holds, at its front
   std::uint32_t* where;          // first positions: each scattered item's index in the vector
+  bool counts;                   // first positions made counts, each part its own
   static void work(void* data, R_xlen_t k, int thread) {
     auto* b = static_cast<part_batch*>(data);
     part_table& pt = b->tables[thread];
@@ -318,8 +320,8 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
     // part's items out of the vector's order), kept in its first item's
     // place of `where`, then read by every item of the value.
     if constexpr (First == first_positions) {
-      std::uint32_t* at = b->where + (from - b->group_start);
-      if (pt.fault == table_fine) {
+      if (pt.fault == table_fine && !b->counts) {
+        std::uint32_t* at = b->where + (from - b->group_start);
         for (std::uint32_t j = 0; j < m; ++j) {
           std::uint32_t& lowest = at[out[j] - 1];
           lowest = at[j] < lowest ? at[j] : lowest;
@@ -334,9 +336,13 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
                                          sizeof(std::uint32_t) << t.bits);
     }
     if constexpr (First == first_positions) {
-      const std::uint32_t* at = b->where + (from - b->group_start);
-      if (pt.fault == table_fine)
+      if (pt.fault == table_fine && b->counts) {
+        // (positions within a part, below 2^31, as signed tallies)
+        counts_in_place(reinterpret_cast<std::int32_t*>(out), m, [](std::int64_t) {});
+      } else if (pt.fault == table_fine) {
+        const std::uint32_t* at = b->where + (from - b->group_start);
         for (std::uint32_t j = 0; j < m; ++j) out[j] = at[out[j] - 1] + 1;
+      }
     }
     t.memory.drop();
   }
@@ -367,9 +373,14 @@ constexpr double one_scatter_most = 33554432;
 // Strings (`marks` given) are parted by address, and the marks of each
 // part's distinct strings read, in the order of their addresses, as its
 // batch is done; their flags then carry no 2s.
+//
+// First positions (First first_positions) are the vector's, or with
+// `counts` each item's count: a value's items share a part, which counts
+// them alone, and the items' indices in the vector are not kept.
 template <class Item, int First, class Source, class Narrow, class Same>
 void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits, double distinct, int threads,
-                       const Narrow& narrow, const Same& same, string_marks* marks = nullptr, bool grouped = false) {
+                       const Narrow& narrow, const Same& same, string_marks* marks = nullptr, bool grouped = false,
+                       bool counts = false) {
   const int parts = 1 << part_bits;
   part_map<Item, Narrow> part{part_bits, narrow, nullptr, 0, 0};
   if constexpr (address_sized<Item>) {
@@ -416,9 +427,10 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   advise_huge_pages(items, static_cast<std::size_t>(largest) * sizeof(Item));
   // First positions: the index of each scattered item, beside it.
   constexpr bool positions = First == first_positions;
-  SEXP where_store = PROTECT(positions ? slot_store((static_cast<R_xlen_t>(largest) + slices) * 4, false) : R_NilValue);
+  const bool indexed = positions && !counts;
+  SEXP where_store = PROTECT(indexed ? slot_store((static_cast<R_xlen_t>(largest) + slices) * 4, false) : R_NilValue);
   ++nprot;
-  std::uint32_t* where = positions ? static_cast<std::uint32_t*>(slot_memory(where_store)) : nullptr;
+  std::uint32_t* where = indexed ? static_cast<std::uint32_t*>(slot_memory(where_store)) : nullptr;
   // A part's first table: room for its share of the values, with a margin.
   const int bits = bits_for(1.25 * distinct / parts + 16);
   const int tables_count = threads < parts ? threads : parts;
@@ -432,7 +444,7 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   std::uint32_t* firsts =
       marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
   part_batch<Item, First, Narrow, Same> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(),
-                                              bits, narrow, &same, firsts, where};
+                                              bits, narrow, &same, firsts, where, counts};
   // Between batches of about 2^22 items, an interrupt check (the threads
   // are done by then).
   constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
@@ -445,7 +457,9 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
       walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
         const std::uint32_t c = cursors[std::size_t(t) * parts + part(it)]++;
         items[c] = it;
-        if constexpr (positions) where[c] = static_cast<std::uint32_t>(i);
+        if constexpr (positions) {
+          if (indexed) where[c] = static_cast<std::uint32_t>(i);
+        }
       });
     } else {
       // Items of other groups are written to the slice's spare slot,
@@ -458,7 +472,9 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
         std::uint32_t& c = cursors[std::size_t(t) * parts + p];
         const std::uint32_t to = (c & keep) | ((largest + t) & ~keep);
         items[to] = it;
-        if constexpr (positions) where[to] = static_cast<std::uint32_t>(i);
+        if constexpr (positions) {
+          if (indexed) where[to] = static_cast<std::uint32_t>(i);
+        }
         c += keep & 1u;
       });
     }

@@ -244,3 +244,35 @@ test_that("first positions in parts are those of the whole vector, for every thr
   expect_same(firsts(x, 0L, 1L), want, "first positions through one table read from memory")
   expect_same(repeat_group(x), match(x, unique(x)), "repeat_group")
 })
+
+test_that("counts in parts are the whole vector's, and its rows', for every thread count and with incomparables", {
+  count_of <- function(k) { m <- match(k, k); tabulate(m, length(k))[m] }
+  set.seed(45)
+  latin <- iconv("caf\u00e9", "UTF-8", "latin1")
+  strings <- paste0("k", sample(6e5, 9e5, TRUE))
+  inputs <- list(doubles = sample(2e6, 1.5e6, TRUE) + 0.5, integers = sample(2e9, 1e6, TRUE), strings = strings,
+                 # marks that rule addresses out: R's match() answers, and its first positions are counted
+                 "strings of two marks" = append(strings, c(latin, "caf\u00e9"), 4e5))
+  frame <- data.frame(a = sample(2e6, 1.5e6, TRUE) + 0.5, b = sample(c("x", "y"), 1.5e6, TRUE))
+  for (name in names(inputs)) {
+    x <- inputs[[name]]
+    expect_gt(.Call(kelvo:::C_repeated_plan, x)[["parts"]], 1)
+    want <- count_of(x)
+    for (threads in c(1L, 3L)) {
+      old <- options(kelvo.threads = threads)
+      expect_same(repeat_count(x), want, paste(name, threads, "threads"))
+      options(old)
+    }
+  }
+  x <- inputs$doubles
+  x[sample(length(x), 1e4)] <- NA
+  want <- count_of(x)
+  want[is.na(x)] <- 1L
+  expect_same(repeat_count(x, incomparables = NA), want, "doubles, NA incomparable")
+  expect_gt(.Call(kelvo:::C_repeated_plan, frame)[["parts"]], 1)
+  expect_same(repeat_count(frame), count_of(paste(frame$a, frame$b)), "rows")
+  frame$a[sample(nrow(frame), 1e3)] <- NA
+  want <- count_of(paste(frame$a, frame$b))
+  want[is.na(frame$a)] <- 1L
+  expect_same(repeat_count(frame, incomparables = NA), want, "rows, NA incomparable")
+})
