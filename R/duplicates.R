@@ -355,7 +355,9 @@ incomparable_flags <- function(x, incomparables, call) {
 #'   columns gives `integer(0)`, as [duplicated()] has it). Objects that only
 #'   R compares (lists whose elements carry attributes, classes with a
 #'   [duplicated()] method of their own) are answered through R, in a time
-#'   that grows with the number of distinct repeated values.
+#'   that grows with the number of distinct repeated values. More than
+#'   2147483647 elements (or rows) are refused, with what to do instead:
+#'   their answers would not fit an integer vector.
 #' @family repeated values
 #' @seealso [kelvo_rules] for the rules every function follows.
 #' @export

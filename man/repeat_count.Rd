@@ -34,7 +34,9 @@ the elements of \code{x} as \code{\link[=is_repeated]{is_repeated()}}'s flags ar
 columns gives \code{integer(0)}, as \code{\link[=duplicated]{duplicated()}} has it). Objects that only
 R compares (lists whose elements carry attributes, classes with a
 \code{\link[=duplicated]{duplicated()}} method of their own) are answered through R, in a time
-that grows with the number of distinct repeated values.
+that grows with the number of distinct repeated values. More than
+2147483647 elements (or rows) are refused, with what to do instead:
+their answers would not fit an integer vector.
 }
 \description{
 Where \code{\link[=is_repeated]{is_repeated()}} says whether an element's value occurs more than
