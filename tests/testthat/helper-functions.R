@@ -45,6 +45,27 @@ rows_or_elements_repeated <- function(x) {
   flags <- both_ways(v)
   if (is.data.frame(x) || is.list(x) && is.object(x)) unname(flags) else named_flags(flags, x)
 }
+# What the help page of repeat_count() and kin promises, from base R's
+# duplicated() alone: the first element equal to each is the first j for
+# which duplicated() of the pair (j, i) flags i, asked pair by pair of the
+# object taken as rows_or_elements_repeated() takes it; counts, occurrences
+# and groups follow from the first positions. Names as the flags have them.
+described_by_duplicated <- function(x, what) {
+  v <- if (is.atomic(x) && is.array(x)) as.vector(x) else if (inherits(x, "vctrs_vctr")) unclass(x) else x
+  n <- NROW(v)
+  if (is.data.frame(v) && length(v) == 0) return(integer())
+  pair <- function(j, i) if (is.data.frame(v)) v[c(j, i), , drop = FALSE] else v[c(j, i)]
+  first <- vapply(seq_len(n), function(i) {
+    for (j in seq_len(i - 1)) if (duplicated(pair(j, i))[2]) return(j)
+    i
+  }, 1L)
+  out <- switch(what,
+                first = first,
+                count = vapply(first, function(f) sum(first == f), 1L),
+                nth = vapply(seq_len(n), function(i) sum(first[seq_len(i)] == first[i]), 1L),
+                group = match(first, unique(first)))
+  if (is.data.frame(x) || is.list(x) && is.object(x)) out else named_flags(out, x)
+}
 extreme <- function(x, f, last = FALSE) {
   if (is.data.frame(x)) return(refused)
   # No order: refused, as max() refuses them.
@@ -260,6 +281,10 @@ functions_table <- list(
     },
     routine = "C_repeats", slots = list(x = c(1, 2, 1)),
     example = list(list(c(3, 1, 3, 2, 1)), c(3, 1, 3, 1))),
+  repeat_count = list(call = repeat_count, promised = function(x) described_by_duplicated(x, "count")),
+  repeat_first = list(call = repeat_first, promised = function(x) described_by_duplicated(x, "first")),
+  repeat_nth = list(call = repeat_nth, promised = function(x) described_by_duplicated(x, "nth")),
+  repeat_group = list(call = repeat_group, promised = function(x) described_by_duplicated(x, "group")),
   is_nonfinite = list(
     call = is_nonfinite,
     base = function(x) !is.finite(x),
