@@ -66,13 +66,18 @@ run <- function(inputs, fun) {
   invisible(tab)
 }
 
+# The inputs of bench/run.R --sizes at n elements.
+size_inputs <- function(n) {
+  set.seed(19)
+  list(strings = paste0("k", sample.int(n, n, TRUE)),
+       doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
+       integers = sample(.Machine$integer.max, n, TRUE))
+}
+
 if ("--sizes" %in% args) {
   cat("Repeated values by size (bench/run.R --sizes inputs): new / reference\n")
   for (n in c(1e4, 1e5, 1e6, 1e7)) {
-    set.seed(19)
-    inputs <- list(strings = paste0("k", sample.int(n, n, TRUE)),
-                   doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
-                   integers = sample(.Machine$integer.max, n, TRUE))
+    inputs <- size_inputs(n)
     names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
     run(inputs, "is_repeated")
     rm(inputs); invisible(gc())
@@ -82,10 +87,7 @@ if ("--sizes" %in% args) {
 if ("--describe" %in% args) {
   cat("Descriptions of repeated values by size (bench/run.R --sizes inputs): new / reference\n")
   for (n in c(1e5, 1e6, 1e7)) {
-    set.seed(19)
-    inputs <- list(strings = paste0("k", sample.int(n, n, TRUE)),
-                   doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
-                   integers = sample(.Machine$integer.max, n, TRUE))
+    inputs <- size_inputs(n)
     names(inputs) <- paste(names(inputs), format(n, scientific = TRUE))
     for (fun in c("repeat_first", "repeat_count", "repeat_group")) run(inputs, fun)
     rm(inputs); invisible(gc())
@@ -95,10 +97,7 @@ if ("--describe" %in% args) {
 if ("--loops" %in% args) {
   cat("Repeated values by size, loops of calls (bench/run.R --sizes inputs): new / reference\n")
   for (n in c(1e3, 1e4, 1e5)) {
-    set.seed(19)
-    inputs <- list(strings = paste0("k", sample.int(n, n, TRUE)),
-                   doubles = sample(round(n / 2.5), n, TRUE) + 0.5,
-                   integers = sample(.Machine$integer.max, n, TRUE))
+    inputs <- size_inputs(n)
     calls <- round(2e5 / n)
     rows <- lapply(names(inputs), function(label) {
       x <- inputs[[label]]

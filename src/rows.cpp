@@ -138,9 +138,10 @@ int column_kind(SEXP c, R_xlen_t n) {
 // less than 2^31 get an exact key each instead of a hash: the row's values
 // as digits of a mixed radix, NA the digit 0 of its column. Equal keys are
 // then equal rows, as for a vector, and narrow keys are counted rather than
-// hashed. False when some column is of another type or the ranges are too
-// wide.
-bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
+// hashed. The keys are a new integer vector, made once the columns are
+// known to have them; R_NilValue when some column is of another type or the
+// ranges are too wide.
+SEXP exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n) {
   // Before any column is read in full: every column must be of these types,
   // and the ranges of 64 elements of each, spread over it, must not
   // already multiply past 2^31.
@@ -158,9 +159,9 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
       }
       least *= lo > hi ? 2 : std::int64_t(hi) - lo + 2;
     } else {
-      return false;
+      return R_NilValue;
     }
-    if (least > int_max) return false;
+    if (least > int_max) return R_NilValue;
   }
   int* lows = reinterpret_cast<int*>(R_alloc(ncol, sizeof(int)));
   std::int64_t* strides = reinterpret_cast<std::int64_t*>(R_alloc(ncol, sizeof(std::int64_t)));
@@ -192,8 +193,10 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
     lows[j] = lo;
     strides[j] = stride;
     stride *= std::int64_t(hi) - lo + 2;
-    if (stride > int_max) return false;
+    if (stride > int_max) return R_NilValue;
   }
+  SEXP out = PROTECT(Rf_allocVector(INTSXP, n));
+  int* keys = INTEGER(out);
   std::memset(keys, 0, n * sizeof *keys);
   for (R_xlen_t j = 0; j < ncol; ++j) {
     const std::int64_t lo = lows[j], st = strides[j];
@@ -210,7 +213,8 @@ bool exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n, int* keys) {
       });
     }
   }
-  return true;
+  UNPROTECT(1);
+  return out;
 }
 
 // The columns of a data frame (a list of at least two columns of equal
@@ -301,13 +305,7 @@ SEXP kelvo::exact_keys_of_rows(SEXP x) {
   const R_xlen_t ncol = Rf_xlength(x);
   bool in_memory;
   const column* cols = row_columns(x, ncol, n, &in_memory);
-  if (cols == nullptr) return R_NilValue;
-  for (R_xlen_t j = 0; j < ncol; ++j)
-    if (cols[j].kind != LGLSXP && cols[j].kind != INTSXP && cols[j].kind != RAWSXP) return R_NilValue;
-  SEXP keys = PROTECT(Rf_allocVector(INTSXP, n));
-  const bool exact = exact_row_keys(cols, ncol, n, INTEGER(keys));
-  UNPROTECT(1);
-  return exact ? keys : R_NilValue;
+  return cols == nullptr ? R_NilValue : exact_row_keys(cols, ncol, n);
 }
 
 SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
