@@ -520,10 +520,10 @@ test_that("data frames, data.tables and tibbles are described by rows, by every 
   if (requireNamespace("tibble", quietly = TRUE)) frames <- c(frames, list(tibble::as_tibble(d)))
   for (x in frames) expect_described(x, paste(class(x)[1], paste(names(x), collapse = "+")))
   # Integer columns whose sampled ranges multiply below 2^31 and whose full
-  # ranges do not (a wide value where no sample falls): hashed, not keyed.
+  # ranges do not (the widest values where no sample falls): hashed, not
+  # keyed, or b's digit would weigh 2^32 and drop out of a 32-bit key.
   wide <- data.frame(a = rep(1:10, 100), b = rep(1:20, each = 50))
-  wide$a[2] <- 2e9
-  wide$b[3] <- -2e9
+  wide$a[2:3] <- c(2147483647L, -2147483647L)
   wide <- rbind(wide, wide[1:50, ])
   expect_described(wide, "integer columns of a range past 2^31")
   dt <- data.table::data.table(a = c(2, 1, 2), b = c("x", "y", "x"), key = "a")
