@@ -210,12 +210,33 @@ SEXP first_positions_of(SEXP x, R_xlen_t n, call_config config, bool rows) {
 // number of its value in order of first appearance (group). A first
 // occurrence keeps a tally in its own place while the pass runs, negative
 // so that it is told from a later occurrence's first position.
-enum class described { first, count, nth, group };
+// With from_last, the same counted from the last element: the last
+// position of its value (last), which occurrence it is counting back from
+// the last (nth_last).
+enum class described { first, count, nth, group, last, nth_last };
 
 void describe(int* a, R_xlen_t n, described what) {
   interrupt_clock clock;
   switch (what) {
   case described::first: break;
+  case described::last:
+    // A first occurrence holds the last position of its value met so far,
+    // negative, and gives it to the later ones on the second pass (their
+    // first occurrence, before them, has turned it positive by then).
+    for (R_xlen_t i = 0; i < n; ++i) {
+      clock.tick(1);
+      a[a[i] == i + 1 ? i : a[i] - 1] = -static_cast<int>(i + 1);
+    }
+    for (R_xlen_t i = 0; i < n; ++i) a[i] = a[i] < 0 ? -a[i] : a[a[i] - 1];
+    break;
+  case described::nth_last: {
+    int* counts = reinterpret_cast<int*>(R_alloc(n, sizeof(int)));
+    std::memcpy(counts, a, n * sizeof(int));
+    counts_in_place(counts, n, [&](R_xlen_t k) { clock.tick(k); });
+    describe(a, n, described::nth);
+    for (R_xlen_t i = 0; i < n; ++i) a[i] = counts[i] - a[i] + 1;
+    break;
+  }
   case described::count: counts_in_place(a, n, [&](R_xlen_t k) { clock.tick(k); }); break;
   case described::nth:
     for (R_xlen_t i = 0; i < n; ++i) {
@@ -301,8 +322,16 @@ bool narrow_described(SEXP x, R_xlen_t n, described what, const int* off, int* a
     each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? 1 : ++at(v); });
     break;
   case described::count:
+  case described::nth_last:
+    // Counted, then each value's count taken down as its occurrences
+    // pass, for the occurrences from the last.
     each([&](R_xlen_t i, int v) { if (!(any_off && off[i] == TRUE)) ++at(v); });
-    each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? 1 : at(v); });
+    if (what == described::count) each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? 1 : at(v); });
+    else each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? 1 : at(v)--; });
+    break;
+  case described::last:
+    each([&](R_xlen_t i, int v) { if (!(any_off && off[i] == TRUE)) at(v) = static_cast<int>(i + 1); });
+    each([&](R_xlen_t i, int v) { a[i] = any_off && off[i] == TRUE ? static_cast<int>(i + 1) : at(v); });
     break;
   }
   return true;
@@ -314,7 +343,9 @@ described described_as(SEXP what) {
   if (std::strcmp(w, "count") == 0) return described::count;
   if (std::strcmp(w, "nth") == 0) return described::nth;
   if (std::strcmp(w, "group") == 0) return described::group;
-  Rf_error("'what' must be \"first\", \"count\", \"nth\" or \"group\".");
+  if (std::strcmp(w, "last") == 0) return described::last;
+  if (std::strcmp(w, "nth_last") == 0) return described::nth_last;
+  Rf_error("'what' must be \"first\", \"count\", \"nth\", \"group\", \"last\" or \"nth_last\".");
 }
 
 // The positions, or the elements, of the repeats of a vector R knows to be
@@ -420,10 +451,9 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
-  if (n > int_max)  // (worded as described_object() in R/duplicates.R words it for other objects)
-    Rf_error("'x' has %.0f %s: repeat_%s() takes up to 2147483647 (its answers are integers); split x, or "
-             "use match(x, x) for first positions.", static_cast<double>(n), by_rows ? "rows" : "elements",
-             CHAR(STRING_ELT(what, 0)));
+  if (n > int_max)  // (the R functions refuse such x in the user's call first)
+    Rf_error("'x' has more than 2147483647 %s: its answers would not fit an integer vector.",
+             by_rows ? "rows" : "elements");
   const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
   // Rows that have exact keys are described as the vector of their keys.
   SEXP keys = PROTECT(by_rows ? exact_keys_of_rows(x) : x);

@@ -17,13 +17,21 @@ using namespace kelvo;
 
 namespace {
 
+// The kind of a string column taken in UTF-8 while the rows are hashed
+// (strings_in_utf8()), hashed by address without its marks read again.
+constexpr int utf8_strings = -STRSXP;
+
 struct column {
-  int kind;  // LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP or RAWSXP
+  int kind;  // LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP, RAWSXP or VECSXP (a list column)
   SEXP x;
   const void* data;
   int width;  // bytes an element takes in memory (0 when the column has no data pointer)
 };
 
+
+// Whether two R objects are equal as R's duplicated() compares the
+// elements of a list.
+inline bool identical(SEXP a, SEXP b) { return a == b || R_compute_identical(a, b, 0); }
 
 // Calls f(kind), the column's kind as a compile-time constant.
 template <int RTYPE> using kind_t = std::integral_constant<int, RTYPE>;
@@ -77,6 +85,7 @@ inline bool same_bits(const char* d, R_xlen_t a, R_xlen_t b) {
   return u == v;
 }
 inline bool same_element(const column& c, R_xlen_t a, R_xlen_t b) {
+  if (c.kind == VECSXP) return identical(VECTOR_ELT(c.x, a), VECTOR_ELT(c.x, b));
   const char* d = static_cast<const char*>(c.data);
   if (c.width == 8 ? same_bits<std::uint64_t>(d, a, b) : c.width == 4 && same_bits<std::uint32_t>(d, a, b)) return true;
   return same_keys(c, a, b);
@@ -108,6 +117,68 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
   return h;
 }
 
+// A 32-bit hash of a string's text in UTF-8 (its bytes, for a string in
+// the "bytes" encoding), so that equal text under different marks hashes
+// alike. Only text that is not ASCII is translated, its memory given back
+// at once.
+std::uint32_t text_hash(SEXP str) {
+  if (str == NA_STRING) return 0x5bd1e995u;
+  const void* vmax = vmaxget();
+  const char* c = Rf_getCharCE(str) == CE_BYTES || string_marks::ascii(str) ? R_CHAR(str) : Rf_translateCharUTF8(str);
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (; *c != 0; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 0x100000001b3u;
+  vmaxset(vmax);
+  return static_cast<std::uint32_t>(hash_of(h) >> 32);
+}
+
+// A 32-bit hash of an R object that identical() cannot tell apart from
+// its equals, as R's duplicated() hashes the elements of a list: its type,
+// its length and its contents, nested lists included; attributes are left
+// to the comparison. Environments by address, as identical() compares
+// them; other objects (functions, calls) by their type and length alone.
+std::uint32_t object_hash(SEXP e) {
+  const R_xlen_t len = Rf_xlength(e);
+  std::uint32_t h = static_cast<std::uint32_t>(hash_of(static_cast<std::uint64_t>(TYPEOF(e)) << 48 ^ len) >> 32);
+  switch (TYPEOF(e)) {
+  case LGLSXP: return hash_values<LGLSXP>(e, len, h);
+  case INTSXP: return hash_values<INTSXP>(e, len, h);
+  case REALSXP: return hash_values<REALSXP>(e, len, h);
+  case CPLXSXP: return hash_values<CPLXSXP>(e, len, h);
+  case RAWSXP: return hash_values<RAWSXP>(e, len, h);
+  case STRSXP:
+    for (R_xlen_t i = 0; i < len; ++i) h = (h ^ text_hash(STRING_ELT(e, i))) * 0x9E3779B1u;
+    return h;
+  case VECSXP: case EXPRSXP:
+    R_CheckStack();
+    for (R_xlen_t i = 0; i < len; ++i) h = (h ^ object_hash(VECTOR_ELT(e, i))) * 0x9E3779B1u;
+    return h;
+  case ENVSXP: return fold(h, e);
+  default: return h;
+  }
+}
+
+// A string column whose strings' addresses are R's equality: every string
+// that is neither ASCII nor in the "bytes" encoding replaced by the same
+// text in UTF-8, so that equal text is one string object (R keeps one
+// per text and mark; ASCII is never marked, and "bytes" strings equal
+// only each other, by their bytes). A new vector, which the caller protects.
+SEXP strings_in_utf8(SEXP x, R_xlen_t n) {
+  SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
+  interrupt_clock clock{check_every_costly};
+  for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
+    SEXP s = STRING_ELT(x, i);
+    if (s != NA_STRING && Rf_getCharCE(s) != CE_UTF8 && Rf_getCharCE(s) != CE_BYTES && !string_marks::ascii(s)) {
+      const void* vmax = vmaxget();
+      s = Rf_mkCharCE(Rf_translateCharUTF8(s), CE_UTF8);
+      vmaxset(vmax);
+    }
+    SET_STRING_ELT(out, i, s);
+  }
+  UNPROTECT(1);
+  return out;
+}
+
 
 // Flags the elements whose 32-bit hashes (an integer vector) are equal and
 // which same(a, b) finds equal; `anywhere` when same() calls nothing of R's
@@ -129,6 +200,9 @@ int column_kind(SEXP c, R_xlen_t n) {
   switch (kind) {
   case LGLSXP: case INTSXP: case REALSXP: case INT64SXP: case CPLXSXP: case RAWSXP: return kind;
   case STRSXP: return STRSXP;  // whether by address: told as the column is hashed
+  // A list column, its elements compared whole; a list with another class
+  // (a data frame, a POSIXlt, a record) holds its rows otherwise.
+  case VECSXP: return !Rf_isObject(c) || Rf_inherits(c, "AsIs") && !Rf_isFrame(c) ? VECSXP : 0;
   default: return 0;
   }
 }
@@ -226,9 +300,10 @@ column* row_columns(SEXP x, R_xlen_t ncol, R_xlen_t n, bool* in_memory) {
   *in_memory = true;
   for (R_xlen_t j = 0; j < ncol; ++j) {
     SEXP c = VECTOR_ELT(x, j);
-    cols[j] = {column_kind(c, n), c, DATAPTR_OR_NULL(c), 0};
+    const int kind = column_kind(c, n);
+    if (kind == 0) return nullptr;
+    cols[j] = {kind, c, kind == VECSXP ? nullptr : DATAPTR_OR_NULL(c), 0};
     if (cols[j].data != nullptr) cols[j].width = element_width(cols[j].kind);
-    if (cols[j].kind == 0) return nullptr;
     *in_memory = *in_memory && cols[j].data != nullptr;
   }
   return cols;
@@ -245,31 +320,44 @@ R_xlen_t rows_of(SEXP x) {
 
 bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   if (n > int_max) return false;
-  bool strings = false;
+  // Elements that are NULL or atomic vectors without attributes, whose
+  // strings' addresses are R's equality, are hashed and compared by their
+  // keys; any others (attributes, lists, classes, strings in several
+  // encodings) as R's duplicated() takes the elements of a list: hashed
+  // whole (object_hash()) and compared by identical().
+  bool strings = false, keyed = true;
   interrupt_clock clock{check_every_costly};
-  for (R_xlen_t i = 0; i < n; ++i) {
+  for (R_xlen_t i = 0; i < n && keyed; ++i) {
     clock.tick(1);
     SEXP e = VECTOR_ELT(x, i);
     switch (TYPEOF(e)) {
     case NILSXP: break;
     case STRSXP: strings = true; [[fallthrough]];
-    case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP:
-      if (has_attributes(e)) return false;
-      break;
-    default: return false;
+    case LGLSXP: case INTSXP: case REALSXP: case CPLXSXP: case RAWSXP: keyed = !has_attributes(e); break;
+    default: keyed = false; break;
     }
   }
-  if (strings && !strings_keyed_by_address([&](auto f) {
-        for (R_xlen_t i = 0; i < n; ++i) {
-          SEXP e = VECTOR_ELT(x, i);
-          if (TYPEOF(e) == STRSXP && !f(e)) return false;
-        }
-        return true;
-      }, n))
-    return false;
-  // Type and length start each hash, the values follow.
+  if (keyed && strings)
+    keyed = strings_keyed_by_address([&](auto f) {
+      for (R_xlen_t i = 0; i < n; ++i) {
+        SEXP e = VECTOR_ELT(x, i);
+        if (TYPEOF(e) == STRSXP && !f(e)) return false;
+      }
+      return true;
+    }, n);
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+  if (!keyed) {
+    for (R_xlen_t i = 0; i < n; ++i) {
+      clock.tick(1);
+      h[i] = object_hash(VECTOR_ELT(x, i));
+    }
+    auto same_object = [&](R_xlen_t a, R_xlen_t b) { return identical(VECTOR_ELT(x, a), VECTOR_ELT(x, b)); };
+    flag_by_hashes(hashes, n, flags, same_object, false, config);
+    UNPROTECT(1);
+    return true;
+  }
+  // Type and length start each hash, the values follow.
   for (R_xlen_t i = 0; i < n; ++i) {
     clock.tick(1);
     SEXP e = VECTOR_ELT(x, i);
@@ -328,30 +416,49 @@ SEXP kelvo::hashed_rows(SEXP x, const call_config& config) {
   if (n < 0) return R_NilValue;
   const R_xlen_t ncol = Rf_xlength(x);
   bool in_memory;
-  const column* cols = row_columns(x, ncol, n, &in_memory);
+  column* cols = row_columns(x, ncol, n, &in_memory);
   if (cols == nullptr) return R_NilValue;
+  int nprot = 0;
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
+  ++nprot;
   // The flags, or the rows' first positions when config.firsts.
   SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));
+  ++nprot;
   int* answer = config.firsts ? INTEGER(flags) : LOGICAL(flags);
   if (n > 0) {
     std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
     std::memset(h, 0, n * sizeof *h);
     // A string column is hashed by its addresses in the walk that reads
     // the marks of its strings, which say whether addresses are R's
-    // equality; where they are not, R's method answers.
+    // equality. Where they are not, the column is taken in UTF-8
+    // (strings_in_utf8()), whose addresses are, and the rows hashed again.
     for (R_xlen_t j = 0; j < ncol; ++j) {
       if (cols[j].kind == STRSXP) {
         const bool by_address = strings_keyed_by_address([&](auto f) { return f(cols[j].x); }, n,
                                                           [&](R_xlen_t i, SEXP str) { h[i] = fold(h[i], str); });
         if (!by_address) {
-          UNPROTECT(2);
-          return R_NilValue;
+          cols[j].x = PROTECT(strings_in_utf8(cols[j].x, n));
+          ++nprot;
+          cols[j].data = DATAPTR_OR_NULL(cols[j].x);
+          cols[j].kind = utf8_strings;
+          std::memset(h, 0, n * sizeof *h);
+          j = -1;  // from the first column again
         }
         continue;
       }
-      with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+      if (cols[j].kind == utf8_strings) {
+        for (R_xlen_t i = 0; i < n; ++i) h[i] = fold(h[i], STRING_ELT(cols[j].x, i));
+      } else if (cols[j].kind == VECSXP) {
+        interrupt_clock clock{check_every_costly};
+        for (R_xlen_t i = 0; i < n; ++i) {
+          clock.tick(1);
+          h[i] = (h[i] ^ object_hash(VECTOR_ELT(cols[j].x, i))) * 0x9E3779B1u;
+        }
+      } else {
+        with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+      }
     }
+    for (R_xlen_t j = 0; j < ncol; ++j) cols[j].kind = cols[j].kind == utf8_strings ? STRSXP : cols[j].kind;
     if (bits < 32)
       for (R_xlen_t i = 0; i < n; ++i) h[i] &= (std::uint32_t(1) << (bits > 0 ? bits : 0)) - 1;
     // Rows with equal hashes are compared column by column.
@@ -362,7 +469,7 @@ SEXP kelvo::hashed_rows(SEXP x, const call_config& config) {
     };
     flag_by_hashes(hashes, n, answer, same_row, in_memory, config);
   }
-  UNPROTECT(2);
+  UNPROTECT(nprot);
   return flags;
 }
 

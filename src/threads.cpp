@@ -16,7 +16,7 @@ namespace {
 // A whole number of at least 1 (an integer, or a double without a
 // fraction), as one value.
 bool whole_threads(SEXP v, int* threads) {
-  if (Rf_xlength(v) != 1 || OBJECT(v)) return false;
+  if (Rf_xlength(v) != 1 || Rf_isObject(v)) return false;
   double d;
   if (TYPEOF(v) == INTSXP) {
     if (INTEGER_ELT(v, 0) == NA_INTEGER) return false;
