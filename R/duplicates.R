@@ -77,83 +77,64 @@
 #' repeats(factor(c("a", "b", "a")))
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
 is_repeated <- function(x, by = NULL, incomparables = FALSE) {
-  if (nargs() > 1L) return(repeated_with(x, by, incomparables, "is_repeated", sys.call()))
-  if (!is.object(x)) {
-    if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated, x))
-    refuse_not_vector(x, "is_repeated")
-  }
-  if (plain_frame(x)) return(if (is.null(flags <- .Call(C_repeated_rows, x))) rows_by_data_frame_method(x) else flags)
-  switch(repeated_kind(x),
-         "data frame" = repeated_rows(x),
-         list = unname(repeated_by_method(x)),
-         method = repeated_by_method(x),
-         storage = .Call(C_repeated, x),
-         refuse_not_vector(x, "is_repeated"))
+  if (nargs() == 1L && !is.object(x) && (is.atomic(x) || is_plain_list(x))) return(.Call(C_repeated, x))
+  repeated_flags(resolved(x, by, incomparables, "is_repeated", sys.call()))
 }
 
 #' @rdname is_repeated
 #' @export
 which_repeated <- function(x, by = NULL, incomparables = FALSE) {
-  if (nargs() > 1L) return(repeated_with(x, by, incomparables, "which_repeated", sys.call()))
-  if (!is.object(x)) {
-    if (is.atomic(x) || is_plain_list(x)) return(.Call(C_repeated_indices, x))
-    refuse_not_vector(x, "which_repeated")
-  }
-  if (plain_frame(x)) return(which(if (is.null(flags <- .Call(C_repeated_rows, x))) rows_by_data_frame_method(x) else flags))
-  switch(repeated_kind(x),
-         "data frame" = which(repeated_rows(x)),
-         list = which(unname(repeated_by_method(x))),
-         method = positions_of(repeated_by_method(x), x),
-         storage = .Call(C_repeated_indices, x),
-         refuse_not_vector(x, "which_repeated"))
+  if (nargs() == 1L && !is.object(x) && (is.atomic(x) || is_plain_list(x))) return(.Call(C_repeated_indices, x))
+  r <- resolved(x, by, incomparables, "which_repeated", sys.call())
+  if (r$kind == "elements" && r$named && is.null(r$off)) return(.Call(C_repeated_indices, r$key))
+  which(repeated_flags(r))
 }
 
 #' @rdname is_repeated
 #' @export
-repeats <- function(x, by = NULL, incomparables = FALSE) {
+repeats <- function(x, by = NULL, incomparables = FALSE, count = NULL, sort = FALSE) {
   if (nargs() == 1L && is.atomic(x) && is.null(dim(x)) && !is.object(x)) return(.Call(C_repeats, x))
-  if (nargs() > 1L) return(repeated_with(x, by, incomparables, "repeats", sys.call()))
-  if (!is.object(x)) {
-    if (is.atomic(x) && length(dim(x)) != 1L || is_plain_list(x)) return(.Call(C_repeats, x))
-    if (is.atomic(x)) return(elements_at(x, .Call(C_repeated, x)))  # a 1-d array stays one, as `[` keeps it
-    refuse_not_vector(x, "repeats")
+  call <- sys.call()
+  r <- resolved(x, by, incomparables, "repeats", call)
+  if (!is.null(count) && !(is.character(count) && length(count) == 1L && !is.na(count) && nzchar(count))) {
+    abort(sprintf("'count' must be NULL or the name of a new column, not %s: as in count = \"dupe_count\".",
+                  given_value(count)), call)
   }
-  switch(repeated_kind(x),
-         "data frame" = rows_at(x, repeated_rows(x)),
-         list = ,
-         method = elements_at(x, repeated_by_method(x)),
-         storage = {
-           if (is_integer64(x)) {
-             out <- .Call(C_repeats, x)
-             oldClass(out) <- oldClass(x)
-             out
-           } else if (!is.null(dim(x)) && !one_column(x)) {
-             # A classed matrix or array of several columns (a ts of
-             # several series, a table, an xts) gives its elements, as a
-             # plain matrix does: its class's `[` would take element flags
-             # for rows.
-             .Call(C_repeats, x)
-           } else {
-             elements_at(x, .Call(C_repeated, x))
-           }
-         },
-         refuse_not_vector(x, "repeats"))
+  if (!is.null(count) && !is.data.frame(x)) {
+    abort(sprintf(paste0("'count' adds a column to a data frame, and 'x' is %s: leave 'count' out, ",
+                         "or use repeat_count(x) for the counts."), given(x)), call)
+  }
+  if (!is.null(count) && count %in% names(x)) {
+    abort(sprintf("'count' must name a new column, and 'x' has a column \"%s\": choose another name.", count), call)
+  }
+  if (!(isTRUE(sort) || isFALSE(sort))) refuse_flag(sort, "sort", call)
+  if (is.null(count) && !sort) return(repeated_part(x, repeated_flags(r)))
+  # The counts, and with them the flags, from the first positions: one
+  # call of the routine.
+  firsts <- unname(described_numbers(r, "first"))
+  counts <- tabulate(firsts, length(firsts))[firsts]
+  at <- which(counts > 1L)
+  if (sort) {
+    # Largest count first, then by the columns compared (those that have
+    # an order), then by first appearance, as janitor's get_dupes() lists
+    # them.
+    keys <- if (r$kind == "rows") unclass(r$key) else list(r$key)
+    keys <- Filter(function(k) is.atomic(k) && is.null(dim(k)), keys)
+    o <- do.call(order, c(list(-counts[at]), lapply(unname(keys), function(k) k[at]), list(firsts[at]),
+                          list(method = "radix")))
+    at <- at[o]
+  }
+  out <- repeated_part(x, at)
+  if (!is.null(count)) {
+    if (inherits(out, "data.table")) data.table::set(out, j = count, value = counts[at])
+    else out[[count]] <- counts[at]
+  }
+  out
 }
 
-# A data frame of the class "data.frame" alone and two columns or more,
-# whose rows the compiled code may compare without asking R about a class
-# (C_repeated_rows() gives NULL where it cannot, and R's method for data
-# frames answers, as repeated_rows() would, without asking again): the call
-# costs the closure and the .Call, nothing more.
+# A data frame of the class "data.frame" alone and two columns or more:
+# its rows go to the routines as they are (their columns checked there).
 plain_frame <- function(x) identical(oldClass(x), "data.frame") && length(x) >= 2L
-
-# How the repeated values take an object (taken_as()): a list with a class
-# goes through its duplicated() method, whether its own or the default's,
-# and its flags and positions are unnamed, as that method gives them.
-repeated_kind <- function(x) {
-  kind <- taken_as(x, "duplicated")
-  if (kind == "method" && is.list(x)) "list" else kind
-}
 
 # NULL or a list, not a pairlist: with atomic vectors, what R's
 # duplicated() takes (expression vectors are neither).
@@ -164,111 +145,178 @@ refuse_not_vector <- function(x, fun, call = sys.call(-1)) {
            if (is.pairlist(x)) ": use as.list(x) first" else ": give a vector")
 }
 
-# The elements of x at the TRUE flags, by the class's own `[`; no names
-# when there are none.
-elements_at <- function(x, flags) {
-  out <- x[unname(flags)]
+# What the repeated values compare for x, found once per call, with `by`
+# and `incomparables`: a list of
+#   kind   "elements": key is a vector or list, compared element by element
+#          in the compiled code; "rows": key is a list of columns (two or
+#          more), compared row by row there; "method": key is an object
+#          whose class has a duplicated() method of its own, answered by
+#          that method through R.
+#   key    what is compared.
+#   named  whether the answers carry the names of key (x's own).
+#   off    NULL, or a logical vector: the elements (rows) that equal
+#          nothing.
+#   n      the number of elements (rows).
+#
+# The rules, each here once: a data frame by rows, `by` choosing its
+# columns and a grouped_df's groups joining them; the columns compared as
+# vctrs compares them (a matrix column by its columns, a data-frame column
+# by its own columns, a POSIXlt column as its times); no column leaves
+# every row equal to every other, one column is taken alone; a matrix
+# element by element (its storage); a class by what it says of its
+# elements (resolved_vector()).
+resolved <- function(x, by, incomparables, fun, call) {
+  if (!missing(by) && !is.null(by <- forced_by(by, fun, call))) x <- by_columns(x, by, call)
+  if (!is.data.frame(x)) {
+    r <- resolved_vector(x, fun, call)
+    r$off <- incomparable_flags(x, incomparables, call)
+    return(r)
+  }
+  n <- rows_of(x)
+  if (plain_frame(x) && identical(incomparables, FALSE)) return(list(kind = "rows", key = x, named = FALSE, n = n))
+  cols <- compared_columns(x)
+  r <- if (rows_by_own_method(x)) list(kind = "method", key = x, named = FALSE, n = n)
+       else if (length(cols) >= 2L) list(kind = "rows", key = cols, named = FALSE, n = n)
+       else if (length(cols) == 1L) resolved_vector(cols[[1L]], fun, call, named = FALSE)
+       else list(kind = "elements", key = integer(n), named = FALSE, n = n)
+  if (!identical(incomparables, FALSE)) {
+    # A row equals nothing when any column compared holds a value among
+    # the incomparables.
+    r$off <- logical(n)
+    for (col in cols) r$off <- r$off | incomparable_flags(col, incomparables, call)
+  }
+  r
+}
+
+# A vector or list, taken as its class says (taken_as()): plain vectors,
+# lists and the classes whose storage keeps its meaning (factor, Date,
+# integer64, a matrix) as they are; a POSIXlt as its times and a version
+# by its numbers, as their duplicated() methods compare them; a vctrs
+# class by the values its equality proxy gives; any other class with a
+# duplicated() method of its own by that method.
+resolved_vector <- function(x, fun, call, named = TRUE) {
+  if (!is.object(x)) {
+    if (!is.atomic(x) && !is_plain_list(x)) refuse_not_vector(x, fun, call)
+    return(list(kind = "elements", key = x, named = named, n = length(x)))
+  }
+  kind <- taken_as(x, "duplicated")
+  if (kind == "method") {
+    if (inherits(x, "POSIXlt")) return(resolved_vector(as.POSIXct(x), fun, call, named = FALSE))
+    if (inherits(x, "numeric_version")) return(resolved_vector(unclass(x), fun, call, named = FALSE))
+    if (by_vctrs_method(x)) {
+      proxy <- vctrs_equal_form(x)
+      if (is.data.frame(proxy)) {
+        cols <- compared_columns(proxy)
+        if (length(cols) >= 2L) return(list(kind = "rows", key = cols, named = FALSE, n = length(x)))
+        proxy <- cols[[1L]]
+      }
+      r <- resolved_vector(proxy, fun, call, named = named && is.atomic(x))
+      if (r$named && !identical(names(proxy), names(x))) r$named <- FALSE
+      return(r)
+    }
+    return(list(kind = "method", key = x, named = is.atomic(x), n = length(x)))
+  }
+  if (kind == "refused") refuse_not_vector(x, fun, call)
+  list(kind = "elements", key = x, named = named && !is.list(x), n = length(x))
+}
+
+# Whether the duplicated() method x dispatches to is vctrs' own.
+by_vctrs_method <- function(x) {
+  classes <- meaning_classes(x)
+  own <- classes[seq_len(match("vctrs_vctr", classes, 0L))]
+  length(own) > 0L && !has_method(own[-length(own)], "duplicated") && requireNamespace("vctrs", quietly = TRUE)
+}
+
+# What vctrs compares of x: its equality proxy, a data frame (a record's
+# fields) or the data the proxy holds, without its class.
+vctrs_equal_form <- function(x) {
+  p <- vctrs::vec_proxy_equal(x)
+  if (is.data.frame(p)) p else vctrs::vec_data(p)
+}
+
+# The rows of a data frame, from its row names (no dispatch); a frame
+# without them (built by hand) by its first column.
+rows_of <- function(x) {
+  n <- .row_names_info(x, 2L)
+  if (n == 0L && length(x)) NROW(.subset2(x, 1L)) else n
+}
+
+# The columns of a data frame as its rows are compared, a list of vectors
+# (atomic or lists) of one element per row: a matrix column by its columns,
+# a data-frame column by its own (each in turn), a POSIXlt column as its
+# times; a vctrs class by its equality proxy.
+compared_columns <- function(x) {
+  out <- list()
+  for (col in .subset(x)) {
+    if (is.data.frame(col)) {
+      out <- c(out, compared_columns(col))
+    } else if (length(dim(col)) >= 2L) {
+      out <- c(out, lapply(seq_len(prod(dim(col)[-1L])), function(j, m) m[, j], matrix(col, nrow(col))))
+    } else if (inherits(col, "POSIXlt")) {
+      out <- c(out, list(as.POSIXct(col)))
+    } else if (is.object(col) && by_vctrs_method(col)) {
+      p <- vctrs_equal_form(col)
+      out <- c(out, if (is.data.frame(p)) compared_columns(p) else list(p))
+    } else if (is.list(col) && is.object(col) && !inherits(col, "AsIs")) {
+      out <- c(out, list(unclass(col)))
+    } else {
+      out <- c(out, list(col))
+    }
+  }
+  out
+}
+
+# The flags of every occurrence of a repeated value (row), as resolved(),
+# the incomparable ones unflagged.
+repeated_flags <- function(r) {
+  flags <- switch(r$kind,
+    elements = .Call(C_repeated, r$key),
+    rows = {
+      f <- .Call(C_repeated_rows, r$key)
+      if (is.null(f)) .Call(C_repeated_rows, compared_columns(r$key)) else f
+    },
+    method = repeated_by_method(r$key))
+  if (!r$named && !is.null(names(flags))) names(flags) <- NULL
+  if (!is.null(r$off)) flags[r$off] <- FALSE
+  flags
+}
+
+# The elements (rows) of x at `at`, flags or positions: a data frame's
+# rows; a matrix or array of several columns element by element, as a
+# plain vector (its class's `[` would take element flags for rows); other
+# objects by their class's `[`, which keeps the class (a factor, a date,
+# integer64, a 1-d table or a one-column xts).
+repeated_part <- function(x, at) {
+  at <- unname(at)
+  if (is.data.frame(x)) return(rows_at(x, at))
+  if (!is.null(dim(x)) && !one_column(x)) return(as.vector(x)[at])
+  out <- x[at]
+  # (integer64 keeps its class without bit64's `[`, as its bits stand.)
+  if (is_integer64(x)) oldClass(out) <- oldClass(x)
   if (!length(out)) names(out) <- NULL
   out
 }
 
-# Flags of every occurrence of a repeated value by the class's duplicated()
-# method, named after x. Every method answers duplicated(x); not every one
-# heeds fromLast (vctrs' classes, integer64's own), so the flags from the
-# last element are the forward flags of x reversed.
-repeated_by_method <- function(x) {
-  n <- length(x)
-  flags <- as.vector(duplicated(x))
-  if (n) flags <- flags | as.vector(duplicated(reversed(x)))[n:1]
-  if (n) names(flags) <- names(x)
-  flags
-}
-
-# x from its last element to its first, of the class of x
-# (elements_of_class()).
-reversed <- function(x) elements_of_class(x, length(x):1)
-
-# The rows of a data frame at the TRUE flags. A data.table is subset by its
-# own `[` as data.table-aware code subsets it (see .datatable.aware), so that
-# the result takes `:=` at once and keeps its key, as the rows keep their
-# order.
-rows_at <- function(x, flags) x[flags, , drop = FALSE]
-
-# The package's R code may give a data.table to data.table's own methods
-# (`[`, duplicated()) and get data.table's answers, not the data-frame
-# fallbacks that data.table keeps for code unaware of it. data.table looks
-# for this variable in the namespace of the calling code; nothing else
-# reads it, and data.table need not be installed.
-.datatable.aware <- TRUE
-
-# Flags of the repeated rows of a data frame, as R's duplicated() method
-# gives them: two or more columns of the types the compiled code keys are
-# hashed there, row by row; one column is taken alone, as R takes it. The
-# rest (no column, list or matrix columns, strings whose encodings the
-# compiled code cannot compare by address) go through R's method for data
-# frames. A data.table's duplicated() means the same as that method (rows
-# over all columns) and is answered alike; another subclass with its own
-# duplicated() method gets that method's answer.
-repeated_rows <- function(x) {
-  if (rows_by_own_method(x)) {
-    n <- nrow(x)
-    back <- if (n) duplicated(x[n:1, , drop = FALSE])[n:1] else logical()
-    return(unname(as.vector(duplicated(x)) | back))
-  }
-  if (length(x) >= 2L) {
-    flags <- .Call(C_repeated_rows, x)
-    if (!is.null(flags)) return(flags)
-  } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
-    return(unname(is_repeated(x[[1L]])))
-  }
-  rows_by_data_frame_method(x)
-}
-
-# An integer64 column as its text, which R's methods compare exactly (as
-# doubles, its bits would make every negative value a NaN and NA 0); any
-# other column as it is.
-integer64_as_text <- function(column) {
-  if (is_integer64(column) && requireNamespace("bit64", quietly = TRUE)) as.character(column) else column
-}
-
-# Whether a data frame's class, before "data.frame", has a duplicated()
-# method of its own (a data.table's means what R's method means).
-rows_by_own_method <- function(x) {
-  own <- class(x)
-  own <- own[seq_len(match("data.frame", own) - 1L)]
-  length(own) > 0L && has_method(own[own != "data.table"], "duplicated")
-}
-
-# R's duplicated() method for data frames, both ways, on a plain data frame
-# of the same columns (a data.table's own method refuses list columns). That
-# method would take an integer64 column's bits for doubles (every negative
-# value a NaN, NA the bits of -0): such columns go as their text, which is
-# exact.
-rows_by_data_frame_method <- function(x) {
-  class(x) <- "data.frame"
-  for (j in seq_along(x)) x[[j]] <- integer64_as_text(x[[j]])
-  unname(duplicated(x) | duplicated(x, fromLast = TRUE))
-}
-
-# is_repeated(), which_repeated() or repeats() (`fun`) with `by` or
-# `incomparables` given: the flags of the columns chosen, each incomparable
-# element (or row) unflagged, since it equals nothing; repeats() gives the
-# whole rows of a data frame.
-repeated_with <- function(x, by, incomparables, fun, call) {
-  y <- if (is.null(by)) x else by_columns(x, by, call)
-  off <- incomparable_flags(y, incomparables, call)
-  flags <- is_repeated(y)
-  if (!is.null(off)) flags[off] <- FALSE
-  switch(fun,
-         is_repeated = flags,
-         which_repeated = which(flags),
-         repeats = if (is.data.frame(x)) rows_at(x, unname(flags))
-                   else if (!is.null(dim(x)) && !one_column(x)) as.vector(x)[unname(flags)]
-                   else elements_at(x, flags))
+# `by` as given, or a refusal in the user's call when it cannot be
+# evaluated: bare column names (by = c(cyl, gear), as dplyr takes them)
+# are found nowhere.
+forced_by <- function(by, fun, call) {
+  tryCatch(by, error = function(e) {
+    f <- get0(fun, envir = environment(forced_by), mode = "function")
+    given <- tryCatch(match.call(f, call)$by, error = function(e) NULL)
+    names <- if (is.null(given)) character() else all.vars(given)
+    quoted <- paste0("\"", names, "\"", collapse = ", ")
+    abort(sprintf(paste0("'by' must give column names as strings, or positions: %s could not be evaluated (%s); ",
+                         "quote the names, as in by = %s."),
+                  paste(deparse(given, width.cutoff = 500L), collapse = " "), conditionMessage(e),
+                  if (length(names) == 1L) quoted else if (length(names)) sprintf("c(%s)", quoted) else "c(\"a\", \"b\")"),
+          call)
+  })
 }
 
 # The columns `by` of a data frame, as a plain data frame of the same
-# columns (nothing copied), or a refusal in the user's call.
+# columns (nothing copied), a grouped_df's grouping columns among them, or
+# a refusal in the user's call.
 by_columns <- function(x, by, call) {
   if (!is.data.frame(x)) {
     abort(sprintf("'by' chooses columns of a data frame, and 'x' is %s: leave 'by' out for a vector.", given(x)),
@@ -284,42 +332,84 @@ by_columns <- function(x, by, call) {
                   length(x), if (is.character(by)) paste(deparse(by), collapse = "") else given_value(by),
                   paste(shown, collapse = ", ")), call)
   }
+  if (is.character(by)) {
+    for (b in by) {
+      if (sum(columns == b) > 1L) {
+        abort(sprintf(paste0("'by' names \"%s\", and 'x' has two or more columns of that name (columns %s): ",
+                             "rename them, or give the position of the one to compare."),
+                      b, paste(which(columns == b), collapse = " and ")), call)
+      }
+    }
+  }
+  # A grouped_df (dplyr) is compared within its groups, as add_count() and
+  # row_number() count within them.
+  if (inherits(x, "grouped_df")) at <- union(match(setdiff(names(attr(x, "groups")), ".rows"), columns), at)
   out <- .subset(x, at)
-  attributes(out) <- list(names = columns[at], class = "data.frame", row.names = .set_row_names(nrow(x)))
+  attributes(out) <- list(names = columns[at], class = "data.frame", row.names = .set_row_names(rows_of(x)))
   out
 }
 
-# Which elements (or rows) of x equal nothing, as a logical vector, or NULL
-# when `incomparables` is FALSE: an element among `incomparables` (by R's
-# matching); for a data frame, with `incomparables = NA`, a row with a
-# missing value in any column.
+# Which elements of x equal nothing, as a logical vector, or NULL when
+# `incomparables` is FALSE: those whose value is among `incomparables`.
+# An atomic vector's are found as %in% finds them (a factor by its labels;
+# integer64 by its 64 bits, where %in% would match the bits as doubles);
+# a list's as duplicated(x, incomparables = ) finds them (R coerces
+# incomparables to a list, so NA is the element NA). That method leaves
+# an incomparable element unflagged, so the incomparable elements are
+# those it leaves that the flags without incomparables take, from either
+# end; an element that occurs once is answered alike either way.
 incomparable_flags <- function(x, incomparables, call) {
-  if (identical(incomparables, FALSE)) return(NULL)
-  if (is.data.frame(x)) {
-    if (!(is.atomic(incomparables) && length(incomparables) == 1L && is.na(incomparables))) {
-      abort(sprintf(paste0("'incomparables' of a data frame must be NA (a row with a missing value equals no ",
-                           "row) or FALSE, not %s."), given_value(incomparables)), call)
-    }
-    missing_any <- logical(nrow(x))
-    for (column in x) {
-      m <- is.na(column)
-      if (!is.null(dim(m))) m <- rowSums(m) > 0
-      missing_any <- missing_any | m
-    }
-    return(missing_any)
-  }
+  if (identical(incomparables, FALSE) || is.null(incomparables)) return(NULL)
   if (!is.atomic(incomparables) && !is.list(incomparables)) {
     abort(sprintf("'incomparables' must be FALSE or a vector of values of 'x', not %s.", given(incomparables)), call)
+  }
+  if (is.list(x)) {
+    if (!length(x)) return(logical())
+    later <- duplicated(x) & !duplicated(x, incomparables = incomparables)
+    earlier <- duplicated(x, fromLast = TRUE) & !duplicated(x, fromLast = TRUE, incomparables = incomparables)
+    return(as.vector(later | earlier))
   }
   # (A copy element by element: match() would expand a deferred string
   # vector of the caller's in place.)
   if (is.character(incomparables)) incomparables <- incomparables[seq_along(incomparables)]
-  # integer64 by its 64 bits: R's %in% would match the bits as doubles (NA
-  # as 0).
   if (is_integer64(x) && requireNamespace("bit64", quietly = TRUE)) {
     return(as.character(x) %in% as.character(bit64::as.integer64(incomparables)))
   }
   as.vector(x %in% incomparables)
+}
+
+# Flags of every occurrence of a repeated value by the class's duplicated()
+# method (a data frame's: of its rows), named after x. Every method answers
+# duplicated(x); not every one heeds fromLast (vctrs' classes, integer64's
+# own), so the flags from the last element are the forward flags of x
+# reversed.
+repeated_by_method <- function(x) {
+  n <- NROW(x)
+  flags <- as.vector(duplicated(x))
+  if (n) flags <- flags | as.vector(duplicated(elements_of_class(x, n:1)))[n:1]
+  if (n && is.atomic(x)) names(flags) <- names(x)
+  flags
+}
+
+# The rows of a data frame at `at` (flags or positions). A data.table is
+# subset by its own `[` as data.table-aware code subsets it (see
+# .datatable.aware), so that the result takes `:=` at once and keeps its
+# key, as the rows keep their order.
+rows_at <- function(x, at) x[at, , drop = FALSE]
+
+# The package's R code may give a data.table to data.table's own methods
+# (`[`, duplicated()) and get data.table's answers, not the data-frame
+# fallbacks that data.table keeps for code unaware of it. data.table looks
+# for this variable in the namespace of the calling code; nothing else
+# reads it, and data.table need not be installed.
+.datatable.aware <- TRUE
+
+# Whether a data frame's class, before "data.frame", has a duplicated()
+# method of its own (a data.table's means what R's method means).
+rows_by_own_method <- function(x) {
+  own <- class(x)
+  own <- own[seq_len(match("data.frame", own) - 1L)]
+  length(own) > 0L && has_method(own[own != "data.table"], "duplicated")
 }
 
 #' How each element repeats: its count, its first occurrence, which
@@ -373,133 +463,87 @@ incomparable_flags <- function(x, incomparables, call) {
 #' repeat_count(d, by = "day", incomparables = NA)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
   # An atomic vector without a class, alone: the routine's answer as it is.
-  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "count", FALSE, NULL))
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
+    return(.Call(C_repeat_numbers, x, "count", FALSE, NULL))
+  }
   described(x, "count", by, incomparables, "repeat_count", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
-repeat_first <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is.
-  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "first", FALSE, NULL))
-  described(x, "first", by, incomparables, "repeat_first", sys.call())
+repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
+    return(.Call(C_repeat_numbers, x, "first", FALSE, NULL))
+  }
+  described(x, if (from_last_flag(from_last, sys.call())) "last" else "first", by, incomparables, "repeat_first",
+            sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
-repeat_nth <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is.
-  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "nth", FALSE, NULL))
-  described(x, "nth", by, incomparables, "repeat_nth", sys.call())
+repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
+    return(.Call(C_repeat_numbers, x, "nth", FALSE, NULL))
+  }
+  described(x, if (from_last_flag(from_last, sys.call())) "nth_last" else "nth", by, incomparables, "repeat_nth",
+            sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_group <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is.
-  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "group", FALSE, NULL))
+  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
+    return(.Call(C_repeat_numbers, x, "group", FALSE, NULL))
+  }
   described(x, "group", by, incomparables, "repeat_group", sys.call())
 }
 
-# What the repeated values say of each element of x (`what`: "first",
-# "count", "nth" or "group"), taken as is_repeated() takes it.
-described <- function(x, what, by, incomparables, fun, call) {
-  # A plain data frame alone: the routine's answer as it is (NULL for rows
-  # it leaves to R; too many rows are refused below, in the user's call).
-  if (is.null(by) && identical(incomparables, FALSE) && plain_frame(x) && length(x[[1L]]) <= 2147483647 &&
-      !is.null(out <- .Call(C_repeat_numbers, x, what, TRUE, NULL))) {
-    return(out)
-  }
-  if (!is.null(by)) x <- by_columns(x, by, call)
-  described_object(x, what, incomparable_flags(x, incomparables, call), fun, call)
+from_last_flag <- function(from_last, call) {
+  if (isTRUE(from_last) || isFALSE(from_last)) return(from_last)
+  refuse_flag(from_last, "from_last", call)
 }
 
-# The same, `off` flagging the incomparable elements (or NULL).
-described_object <- function(x, what, off, fun, call) {
-  # (Worded as the routine words it for a plain vector.)
-  # (A frame's rows: its first column's, which no row names can count
-  # beyond 2147483647.)
-  n <- if (!is.data.frame(x)) length(x) else if (length(x)) NROW(x[[1L]]) else nrow(x)
-  if (n > 2147483647) {
+# What the repeated values say of each element (row) of x (`what`:
+# "first", "count", "nth", "group", or from the last element "last" and
+# "nth_last"), taken as resolved() takes it.
+described <- function(x, what, by, incomparables, fun, call) {
+  r <- resolved(x, by, incomparables, fun, call)
+  if (r$n > 2147483647) {
     abort(sprintf(paste0("'x' has %.0f %s: %s() takes up to 2147483647 (its answers are integers); ",
-                         "split x, or use match(x, x) for first positions."), n,
+                         "split x, or use match(x, x) for first positions."), r$n,
                   if (is.data.frame(x)) "rows" else "elements", fun), call)
   }
-  if (!is.object(x)) {
-    if (!is.atomic(x) && !is_plain_list(x)) refuse_not_vector(x, fun, call)
-    return(described_vector(x, what, off))
-  }
-  switch(repeated_kind(x),
-         "data frame" = described_rows(x, what, off, fun, call),
-         # A POSIXlt time is compared as the time it stands for, as its
-         # duplicated() method compares it, in the compiled code (its
-         # method, asked of pairs, would give the same more slowly).
-         list = unname(if (inherits(x, "POSIXlt")) described_vector(as.POSIXct(x), what, off)
-                       else described_in_r(x, what, off)),
-         method = described_in_r(x, what, off),
-         storage = described_vector(x, what, off),
-         refuse_not_vector(x, fun, call))
+  described_numbers(r, what)
 }
 
-described_vector <- function(x, what, off) {
-  out <- .Call(C_repeat_numbers, x, what, FALSE, off)
-  if (is.null(out)) described_in_r(x, what, off) else out
+# The same of what resolved() found: one call of the routine, but for a
+# frame whose columns it leaves (a matrix, data-frame or POSIXlt column):
+# it gives up on them before reading a row, and their columns as they are
+# compared (compared_columns()) go instead.
+described_numbers <- function(r, what) {
+  out <- switch(r$kind,
+    elements = .Call(C_repeat_numbers, r$key, what, FALSE, r$off),
+    rows = {
+      o <- .Call(C_repeat_numbers, r$key, what, TRUE, r$off)
+      if (is.null(o)) .Call(C_repeat_numbers, compared_columns(r$key), what, TRUE, r$off) else o
+    },
+    method = described_by_method(r$key, what, r$off))
+  if (!r$named && !is.null(names(out))) names(out) <- NULL
+  out
 }
 
-# Rows as repeated_rows() takes them: in the compiled code where it can,
-# one column alone, else as R's method for data frames compares them (each
-# row a list of its values).
-described_rows <- function(x, what, off, fun, call) {
-  own_method <- rows_by_own_method(x)
-  if (!own_method) {
-    if (length(x) >= 2L) {
-      out <- .Call(C_repeat_numbers, x, what, TRUE, off)
-      if (!is.null(out)) return(out)
-    } else if (length(x) == 1L && is.null(dim(x[[1L]]))) {
-      return(unname(described_object(x[[1L]], what, off, fun, call)))
-    }
-  }
-  # (No column: no rows to compare, as R's method says.)
-  if (!length(x)) return(integer())
-  firsts <- if (own_method) {
-    # The class's own method, asked of each later row and a candidate.
-    firsts_by(duplicated_forward(x), repeated_rows(x), function(k, i) duplicated_forward(x[c(k, i), , drop = FALSE])[2L])
-  } else {
-    list_firsts(rows_as_r_compares_them(x))
-  }
-  unname(described_from(firsts, what, off))
-}
-
-# The rows of a data frame as the elements of a list, as R's method for
-# data frames builds them to compare them: a factor by its codes, a matrix
-# column split by rows; an integer64 column as its text, which is exact
-# (as in rows_by_data_frame_method()). One column alone: its elements (a
-# matrix column: its rows).
-rows_as_r_compares_them <- function(x) {
-  n <- nrow(x)
-  x <- unclass(x)
-  for (j in seq_along(x)) {
-    x[[j]] <- integer64_as_text(x[[j]])
-    if (length(x) != 1L && is.factor(x[[j]])) x[[j]] <- as.numeric(x[[j]])
-    if (length(dim(x[[j]])) == 2L) x[[j]] <- split.data.frame(x[[j]], seq_len(n))
-  }
-  if (length(x) == 1L) return(if (is.list(x[[1L]])) x[[1L]] else as.list(x[[1L]]))
-  do.call(Map, c(list(list), unname(x)))
-}
-
-# What the repeated values say of each element through R: a list's elements
-# compared as identical() compares them, a class with a duplicated() method
-# of its own by that method, anything else by R's match().
-described_in_r <- function(x, what, off) {
-  firsts <- if (has_method(meaning_classes(x), "duplicated") && !is_integer64(x)) {
-    firsts_by(duplicated_forward(x), repeated_by_method(x), function(k, i) duplicated_forward(pair_of(x, k, i))[2L])
-  } else if (is.list(x)) {
-    list_firsts(x)
-  } else {
-    match(x, x)
-  }
+# Through a class's own duplicated() method (of an atomic vector, a list
+# or a data frame): each later occurrence is looked up, by the method asked
+# of a pair, among the first occurrences of repeated values before it. The
+# time grows with the number of repeated values times the later
+# occurrences: R gives no faster way to learn which elements a method
+# takes for equal.
+described_by_method <- function(x, what, off) {
+  later <- duplicated_forward(x)
+  firsts <- firsts_by(later, unname(repeated_by_method(x)),
+                      function(k, i) duplicated_forward(elements_of_class(x, c(k, i)))[2L])
   out <- described_from(firsts, what, off)
-  if (length(x) && !is.null(names(x))) names(out) <- names(x)
+  if (is.atomic(x) && length(x) && !is.null(names(x))) names(out) <- names(x)
   out
 }
 
@@ -508,26 +552,32 @@ described_in_r <- function(x, what, off) {
 described_from <- function(firsts, what, off) {
   n <- length(firsts)
   if (!is.null(off)) firsts[off] <- which(off)
+  nth <- function() {
+    o <- order(firsts)
+    out <- integer(n)
+    out[o] <- sequence(rle(firsts[o])$lengths)
+    out
+  }
   as.integer(switch(what,
     first = firsts,
-    count = tabulate(firsts, n)[firsts],
-    nth = {
-      o <- order(firsts)
-      nth <- integer(n)
-      nth[o] <- sequence(rle(firsts[o])$lengths)
-      nth
+    last = {
+      last <- integer(n)
+      last[firsts] <- seq_len(n)  # (the last assignment to each stands)
+      last[firsts]
     },
+    count = tabulate(firsts, n)[firsts],
+    nth = nth(),
+    nth_last = tabulate(firsts, n)[firsts] - nth() + 1L,
     group = match(firsts, unique(firsts))))
 }
 
 duplicated_forward <- function(x) as.vector(duplicated(x))
 
-# Elements k and i of x, of its class.
-pair_of <- function(x, k, i) elements_of_class(x, c(k, i))
-
-# x[at], of the class of x: one without a `[` method of its own loses its
-# class (and its other attributes) to R's default `[`, and gets them back.
+# x[at], of the class of x (a data frame's rows at `at`): one without a
+# `[` method of its own loses its class (and its other attributes) to R's
+# default `[`, and gets them back.
 elements_of_class <- function(x, at) {
+  if (is.data.frame(x)) return(x[at, , drop = FALSE])
   y <- x[at]
   if (identical(oldClass(y), oldClass(x))) return(y)
   kept <- attributes(x)
@@ -536,18 +586,10 @@ elements_of_class <- function(x, at) {
   y
 }
 
-# The first position of each element of a list among the elements
-# identical() to it.
-list_firsts <- function(x) {
-  later <- duplicated(x)
-  firsts_by(later, later | duplicated(x, fromLast = TRUE), function(k, i) identical(x[[k]], x[[i]]))
-}
-
 # First positions from the forward flags of the later occurrences and the
 # flags of every occurrence of a repeated value: each later occurrence is
 # looked up, by same(k, i), among the first occurrences of repeated values
-# before it. (The time grows with the number of repeated values times the
-# later occurrences: the path of objects the compiled code cannot compare.)
+# before it.
 firsts_by <- function(later, repeated, same) {
   firsts <- seq_along(later)
   heads <- which(repeated & !later)
@@ -562,3 +604,4 @@ firsts_by <- function(later, repeated, same) {
   }
   firsts
 }
+

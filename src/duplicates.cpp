@@ -180,9 +180,8 @@ extern "C" SEXP C_repeated_plan(SEXP x) {
 // The first positions (1-based) of the values of x's elements, or of its
 // rows by their hashes when `rows` (a data frame whose rows have no exact
 // keys, or were not asked for them): an integer vector, or R_NilValue where
-// R answers (lists and rows of elements the compiled code does not compare,
-// more than 2147483647 elements). Strings whose addresses are not R's
-// equality go through R's match(), which compares them as duplicated() does.
+// R answers (rows of columns the compiled code does not take, vectors of
+// other types, more than 2147483647 elements).
 SEXP first_positions_of(SEXP x, R_xlen_t n, call_config config, bool rows) {
   config.firsts = true;
   if (rows) return hashed_rows(x, config);
@@ -196,12 +195,8 @@ SEXP first_positions_of(SEXP x, R_xlen_t n, call_config config, bool rows) {
     break;
   default: break;
   }
-  if (!decided) {
-    firsts = TYPEOF(x) == STRSXP ? Rf_match(x, x, 0) : R_NilValue;
-    if (config.counted != nullptr) *config.counted = false;  // (whatever the pass that gave up answered)
-  }
   UNPROTECT(1);
-  return firsts;
+  return decided ? firsts : R_NilValue;
 }
 
 // What the repeated values say of each element, from the first positions

@@ -81,16 +81,25 @@ void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
 }
 
 // Strings are hashed by address in the pass, which reads no string but the
-// encoding mark of each distinct one (engine.h); the answer stands only
-// where those marks say that addresses are R's equality. Where a mark
-// turns up after unmarked strings, those are tested again (string_marks).
+// encoding mark of each distinct one (engine.h); the answer stands where
+// those marks say that addresses are R's equality (where a mark turns up
+// after unmarked strings, those are tested again: string_marks). Where
+// they say not, the strings are taken in UTF-8 (strings_in_utf8()), whose
+// addresses are, and hashed again.
 template <int RTYPE>
 bool table_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
   if constexpr (RTYPE == STRSXP) {
     string_marks marks;
     hashed_flags<STRSXP>(x, n, flags, config, keys_decide(), true, &marks);
     if (marks.address_is_equality()) marks.recheck(x);
-    return marks.address_is_equality();
+    if (marks.address_is_equality()) return true;
+    SEXP utf8 = PROTECT(strings_in_utf8(x, n));
+    if (config.counted != nullptr) *config.counted = false;  // (whatever the pass that gave up answered)
+    string_marks in_utf8;
+    in_utf8.trusted = true;
+    hashed_flags<STRSXP>(utf8, n, flags, config, keys_decide(), true, &in_utf8);
+    UNPROTECT(1);
+    return true;
   } else {
     hashed_flags<RTYPE>(x, n, flags, config);
     return true;
@@ -134,6 +143,28 @@ void few_value_firsts(SEXP x, R_xlen_t n, int* firsts) {
 }
 
 }  // namespace
+
+// Strings whose addresses are R's equality: every string
+// that is neither ASCII nor in the "bytes" encoding replaced by the same
+// text in UTF-8, so that equal text is one string object (R keeps one
+// per text and mark; ASCII is never marked, and "bytes" strings equal
+// only each other, by their bytes). A new vector, which the caller protects.
+SEXP strings_in_utf8(SEXP x, R_xlen_t n) {
+  SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
+  interrupt_clock clock{check_every_costly};
+  for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
+    SEXP s = STRING_ELT(x, i);
+    if (s != NA_STRING && Rf_getCharCE(s) != CE_UTF8 && Rf_getCharCE(s) != CE_BYTES && !string_marks::ascii(s)) {
+      const void* vmax = vmaxget();
+      s = Rf_mkCharCE(Rf_translateCharUTF8(s), CE_UTF8);
+      vmaxset(vmax);
+    }
+    SET_STRING_ELT(out, i, s);
+  }
+  UNPROTECT(1);
+  return out;
+}
 
 bool compiled_firsts(SEXP x, R_xlen_t n, int* firsts, const call_config& config) {
   if (n > int_max) return false;

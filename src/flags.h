@@ -9,8 +9,8 @@
 namespace kelvo {
 
 // Fills flags (n of them) with R's answer for x, computed here; false when
-// the type or contents of x leave the answer to R's duplicated() (lists,
-// strings whose addresses are not R's equality).
+// the type of x leaves the answer to R's duplicated() (lists go to
+// list_flags()).
 bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // Whether the integers (or logicals) of x span a narrow range: up to twice

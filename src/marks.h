@@ -23,11 +23,14 @@ namespace kelvo {
 // other string has a mark, so only strings without one that come after a
 // marked one are tested for ASCII, and those before it are tested again
 // at the end, by recheck(), if a mark turned up.
+//
+// Strings made so that addresses are their equality (strings_in_utf8())
+// are `trusted`: their marks are not read.
 struct string_marks {
-  bool utf8 = false, latin1 = false, bytes = false, native = false;
+  bool utf8 = false, latin1 = false, bytes = false, native = false, trusted = false;
   R_xlen_t unchecked = 0;  // strings without a mark at positions below this were not tested
   void note(SEXP str, R_xlen_t at) {
-    if (str == NA_STRING) return;
+    if (trusted || str == NA_STRING) return;
     switch (Rf_getCharCE(str)) {
     case CE_UTF8: utf8 = true; break;
     case CE_LATIN1: latin1 = true; break;
@@ -74,7 +77,7 @@ struct string_marks {
     return (high & 0x8080808080808080u) == 0;
   }
   bool address_is_equality() const {
-    return !bytes && int(utf8) + int(latin1) + int(native) <= 1;
+    return trusted || (!bytes && int(utf8) + int(latin1) + int(native) <= 1);
   }
 };
 
@@ -133,6 +136,13 @@ bool strings_keyed_by_address(Each each, R_xlen_t count, Visit visit = {}) {
     return false;
   return !marks.owes_recheck() || walk([&](SEXP str) { return !string_marks::native_text(str); }, false);
 }
+
+// The strings of x (n of them) as a new vector whose addresses are R's
+// equality: the text that is neither ASCII nor in the "bytes" encoding in
+// UTF-8, so that equal text is one string object (R keeps one per text and
+// mark; ASCII is never marked, and "bytes" strings equal only each other,
+// by their bytes). The caller protects it.
+SEXP strings_in_utf8(SEXP x, R_xlen_t n);
 
 }  // namespace kelvo
 

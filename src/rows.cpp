@@ -157,27 +157,6 @@ std::uint32_t object_hash(SEXP e) {
   }
 }
 
-// A string column whose strings' addresses are R's equality: every string
-// that is neither ASCII nor in the "bytes" encoding replaced by the same
-// text in UTF-8, so that equal text is one string object (R keeps one
-// per text and mark; ASCII is never marked, and "bytes" strings equal
-// only each other, by their bytes). A new vector, which the caller protects.
-SEXP strings_in_utf8(SEXP x, R_xlen_t n) {
-  SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
-  interrupt_clock clock{check_every_costly};
-  for (R_xlen_t i = 0; i < n; ++i) {
-    clock.tick(1);
-    SEXP s = STRING_ELT(x, i);
-    if (s != NA_STRING && Rf_getCharCE(s) != CE_UTF8 && Rf_getCharCE(s) != CE_BYTES && !string_marks::ascii(s)) {
-      const void* vmax = vmaxget();
-      s = Rf_mkCharCE(Rf_translateCharUTF8(s), CE_UTF8);
-      vmaxset(vmax);
-    }
-    SET_STRING_ELT(out, i, s);
-  }
-  UNPROTECT(1);
-  return out;
-}
 
 
 // Flags the elements whose 32-bit hashes (an integer vector) are equal and

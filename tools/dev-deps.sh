@@ -2,7 +2,8 @@
 # Installs what developing kelvo needs beyond tools/install.sh. With
 # --tests-only, what the test suite uses and nothing else: testthat, and the
 # packages whose objects the tests hand to kelvo (bit64, data.table, tibble,
-# vctrs, xts with zoo). Without it, also pkgdown and headless Chromium for
+# vctrs, xts with zoo). Without it, also pkgdown, dplyr and janitor (whose
+# idioms the articles run beside kelvo's), headless Chromium for
 # the documentation site, tidy and qpdf for R CMD check --as-cran, clang for
 # the build with a second compiler. Debian's prebuilt r-cran-* packages
 # first, CRAN when Debian has none. Fails, saying what, when anything is
@@ -23,13 +24,14 @@ command -v R >/dev/null 2>&1 || apt_install r-base-dev
 
 pkgs=(testthat bit64 data.table tibble vctrs zoo xts)
 tools=()
-if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown roxygen2); tools+=(tidy qpdf chromium clang); fi
+if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown roxygen2 dplyr janitor); tools+=(tidy qpdf chromium clang); fi
 
 missing=()
 for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || missing+=("$pkg"); done
 if [ ${#missing[@]} -gt 0 ]; then
   debs=(); for pkg in "${missing[@]}"; do debs+=("r-cran-$pkg"); done
-  apt_install "${debs[@]}" || true
+  # (One at a time where the batch fails: Debian has not every package.)
+  apt_install "${debs[@]}" || for deb in "${debs[@]}"; do apt_install "$deb" || true; done
   for pkg in "${missing[@]}"; do
     has_pkg "$pkg" || Rscript -e "install.packages('$pkg', repos = 'https://cloud.r-project.org')" >/dev/null 2>&1
   done

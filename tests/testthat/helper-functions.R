@@ -53,9 +53,10 @@ rows_or_elements_repeated <- function(x) {
 described_by_duplicated <- function(x, what) {
   v <- if (is.atomic(x) && is.array(x)) as.vector(x) else if (inherits(x, "vctrs_vctr")) unclass(x) else x
   n <- NROW(v)
-  if (is.data.frame(v) && length(v) == 0) return(integer())
+  if (is.list(v)) v <- in_utf8(v)  # (as both_ways() takes them)
   pair <- function(j, i) if (is.data.frame(v)) v[c(j, i), , drop = FALSE] else v[c(j, i)]
-  first <- vapply(seq_len(n), function(i) {
+  # A frame without columns: every row equals every other.
+  first <- if (is.data.frame(v) && length(v) == 0) rep(1L, n) else vapply(seq_len(n), function(i) {
     for (j in seq_len(i - 1)) if (duplicated(pair(j, i))[2]) return(j)
     i
   }, 1L)
@@ -247,12 +248,9 @@ functions_table <- list(
     base = function(x) {
       flags <- both_ways(x)
       names(flags) <- names(x)
-      if (length(x)) flags else logical()
+      if (length(x) || is.data.frame(x)) flags else logical()
     },
-    promised = function(x) {
-      if (is.data.frame(x) && length(x) == 0) return(logical())
-      rows_or_elements_repeated(x)
-    },
+    promised = function(x) rows_or_elements_repeated(x),
     routine = "C_repeated", slots = list(x = c(1, 2, 1)),
     example = list(list(c(a = 1, b = 2, c = 1)), c(a = TRUE, b = FALSE, c = TRUE))),
   which_repeated = list(

@@ -92,8 +92,31 @@ disagreement <- function(k, of, got, want) {
 }
 
 # R's flags of every occurrence of a repeated value: duplicated() run
-# forward and from the last element.
-both_ways <- function(x) duplicated(x) | duplicated(x, fromLast = TRUE)
+# forward and from the last element, with strings in UTF-8 first: R hashes
+# strings by address inside a list, or beside a string in the "bytes"
+# encoding, so that equal text under two marks may never be compared there
+# (identical() takes it for equal). A frame without columns: every row
+# equals every other.
+both_ways <- function(x) {
+  if (is.data.frame(x) && !length(x)) return(rep(nrow(x) > 1L, nrow(x)))
+  # A data-frame or matrix column by its own columns, as vctrs takes it
+  # (R's method would paste a data-frame column's columns together).
+  if (is.data.frame(x) && any(vapply(x, function(col) length(dim(col)) == 2L, NA))) {
+    flat <- function(col) if (is.data.frame(col)) do.call(c, lapply(unname(col), flat))
+                          else if (is.matrix(col)) lapply(seq_len(ncol(col)), function(j) col[, j]) else list(col)
+    x <- list2DF(do.call(c, lapply(unname(x), flat)), nrow = nrow(x))
+  }
+  x <- in_utf8(x)
+  duplicated(x) | duplicated(x, fromLast = TRUE)
+}
+in_utf8 <- function(x) {
+  if (is.character(x)) return(enc2utf8(x))
+  if (!is.list(x)) return(x)
+  kept <- attributes(x)
+  x <- lapply(unclass(x), in_utf8)
+  attributes(x) <- kept
+  x
+}
 
 # Elements per region block of the access layer (8 KB of each type): an
 # ALTREP vector without a data pointer is read a block at a time.

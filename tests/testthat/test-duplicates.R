@@ -433,7 +433,8 @@ test_that("a sorted vector's only pair of equal neighbours may straddle two bloc
 # a list, as duplicated() compares them) that holds x's values.
 describe_by_idiom <- function(x, what) {
   v <- if (is.data.frame(x)) {
-    if (length(x)) do.call(Map, c(list(list), unname(as.list(x)))) else list()
+    # (no column: every row the same empty row)
+    if (length(x)) do.call(Map, c(list(list), unname(as.list(x)))) else rep(list(list()), nrow(x))
   } else if (is.list(x)) x else as.vector(x)
   # match() takes a list's elements for their text: the first equal one by
   # identical(), as duplicated() compares them.

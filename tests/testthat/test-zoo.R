@@ -52,7 +52,8 @@ test_that("every exported function takes every kind of object in every argument"
     f <- getExportedValue("kelvo", name)
     defaults <- lapply(names(formals(f)), function(a) {
       switch(a, x = c(1, NA, 1), prefix = "a", suffix = "a", empty = FALSE,
-             keep_na = TRUE, tol = 1e-8, by = NULL, incomparables = FALSE, stop("no default for ", a))
+             keep_na = TRUE, tol = 1e-8, by = NULL, incomparables = FALSE, from_last = FALSE,
+             count = NULL, sort = FALSE, stop("no default for ", a))
     })
     names(defaults) <- names(formals(f))
     expect_identical(probe_slots(f, defaults, name), character())
