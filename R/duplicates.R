@@ -39,28 +39,45 @@
 #' are those of repeated rows, and `repeats()` gives those rows. So is a
 #' tibble, and a data.table (its `integer64` columns by their 64 bits);
 #' `repeats()` of a data.table is a data.table that takes `:=` at once and
-#' keeps its key. Other lists with a class (a `POSIXlt` time, say) go
-#' through their [duplicated()] method, so a `POSIXlt` vector gets one flag
-#' per time.
+#' keeps its key. A data-frame column (a packed tibble) or a matrix column
+#' is compared by its own columns, as vctrs compares it, and a frame with
+#' rows but no columns has every row equal to every other. A `POSIXlt`
+#' vector gets one flag per time, as its [duplicated()] method compares
+#' them.
 #'
 #' `by` chooses the columns of a data frame whose values decide whether two
 #' rows are equal, as data.table's `duplicated(x, by = )` takes them
 #' (`repeats(x, by = )` still gives whole rows, the columns' data never
-#' copied). `incomparables` names values that equal nothing, not even
-#' themselves, as in [duplicated()] (a factor's are its labels, where
-#' [duplicated()] would take them for codes): such an element is never
-#' repeated. For
-#' a data frame it may be `NA`, which base R refuses there: a row with a
-#' missing value in any of the columns compared equals no row.
+#' copied); a dplyr `grouped_df` adds its grouping columns. `incomparables`
+#' names values that equal nothing, not even themselves, as in
+#' [duplicated()]: such an element is never repeated. For a data frame,
+#' which base R refuses them for, a row is incomparable when a column
+#' compared holds one of them (`incomparables = NA`: a row with a missing
+#' value). The rule for each kind of object is on [kelvo_rules].
+#'
+#' `repeats()` is also the duplicate hunter's one call, as
+#' `janitor::get_dupes()` or `add_count() |> filter(n > 1) |> arrange()`:
+#' `count = "dupe_count"` adds each repeated row's count as a column of
+#' that name, and `sort = TRUE` lists the rows by count, largest first,
+#' then by the columns compared, then in order of first appearance (the
+#' class kept: a tibble, a data.table with its key where the order keeps
+#' it).
 #'
 #' @param x A vector: logical, integer, double, complex, character or raw,
 #'   a list, or a data frame.
-#' @param by For a data frame, the columns (names or positions) that decide
-#'   whether two rows are equal; `NULL`, the default, for all of them.
-#' @param incomparables `FALSE`, or values of `x` that equal nothing, not
-#'   even themselves, found in `x` as `%in%` finds them (a factor by its
-#'   labels, an `integer64` by its 64 bits); for a data frame `NA`, which
-#'   makes a row with a missing value in a column compared equal to no row.
+#' @param by For a data frame, the columns (names in quotes, or positions)
+#'   that decide whether two rows are equal; `NULL`, the default, for all of
+#'   them.
+#' @param incomparables `FALSE`, or values that equal nothing, not even
+#'   themselves: found in an atomic vector as `%in%` finds them (a factor by
+#'   its labels, an `integer64` by its 64 bits), in a list as
+#'   `duplicated(x, incomparables = )` finds them, and in a data frame in
+#'   any column compared (`NA`: a row with a missing value equals no row).
+#' @param count For `repeats()` of a data frame, `NULL` or the name of a new
+#'   column that gets each repeated row's count.
+#' @param sort For `repeats()`, `TRUE` to list the elements (rows) by their
+#'   count, largest first, then by value (the columns compared), then in
+#'   order of first appearance; `FALSE` keeps the order of `x`.
 #' @return `is_repeated()`: a logical vector. `which_repeated()`: positions
 #'   in increasing order, an integer vector (a double vector beyond position
 #'   2147483647). `repeats()`: the repeated elements (or rows), of the class
@@ -76,6 +93,8 @@
 #' is_repeated(c(NA, NaN, NA))   # NA and NaN differ
 #' repeats(factor(c("a", "b", "a")))
 #' is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
+#' # The duplicates of mtcars by cylinders and gears, counted, most first
+#' head(repeats(mtcars, by = c("cyl", "gear"), count = "dupe_count", sort = TRUE))
 is_repeated <- function(x, by = NULL, incomparables = FALSE) {
   if (nargs() == 1L && !is.object(x) && (is.atomic(x) || is_plain_list(x))) return(.Call(C_repeated, x))
   repeated_flags(resolved(x, by, incomparables, "is_repeated", sys.call()))
@@ -423,9 +442,13 @@ rows_by_own_method <- function(x) {
 #'   value that occurs once. Base idiom: `m <- match(x, x); tabulate(m,
 #'   length(x))[m]`; dplyr's `add_count()`, data.table's `.N` by group.
 #' * `repeat_first(x)`: the position of the first element equal to it, its
-#'   own for a first occurrence. Base idiom: `match(x, x)`.
+#'   own for a first occurrence. Base idiom: `match(x, x)`. With
+#'   `from_last = TRUE`, the last: `duplicated(x, fromLast = TRUE)` is
+#'   `repeat_first(x, from_last = TRUE) != seq_along(x)`, which keeps the
+#'   last copy of each value, as `unique(dt, fromLast = TRUE)` does.
 #' * `repeat_nth(x)`: which occurrence of its value it is, counting from 1
-#'   in order: data.table's `rowid(x)`.
+#'   in order: data.table's `rowid(x)`. With `from_last = TRUE`, counting
+#'   from the last element back.
 #' * `repeat_group(x)`: the number of its value, the distinct values
 #'   numbered 1, 2, ... in order of first appearance. Base idiom: `match(x,
 #'   unique(x))`.
@@ -440,12 +463,15 @@ rows_by_own_method <- function(x) {
 #' `match(x, x, incomparables = )` would give it `NA`.
 #'
 #' @inheritParams is_repeated
+#' @param from_last For `repeat_first()` and `repeat_nth()`, `TRUE` to look
+#'   from the last element: the last position of each value, and the
+#'   occurrences counted from the end.
 #' @return An integer vector, one number per element (or row), named after
-#'   the elements of `x` as [is_repeated()]'s flags are (a data frame without
-#'   columns gives `integer(0)`, as [duplicated()] has it). Objects that only
-#'   R compares (lists whose elements carry attributes, classes with a
-#'   [duplicated()] method of their own) are answered through R, in a time
-#'   that grows with the number of distinct repeated values. More than
+#'   the elements of `x` as [is_repeated()]'s flags are. Every object is
+#'   answered in the compiled code, in a time that grows with its size, but
+#'   a class with a [duplicated()] method that kelvo does not know
+#'   ([kelvo_rules]), whose answers come through R in a time that grows
+#'   with its repeated values times their later occurrences. More than
 #'   2147483647 elements (or rows) are refused, with what to do instead:
 #'   their answers would not fit an integer vector.
 #' @family repeated values
@@ -461,6 +487,8 @@ rows_by_own_method <- function(x) {
 #' repeat_count(d)
 #' repeat_group(d, by = "id")
 #' repeat_count(d, by = "day", incomparables = NA)
+#' repeat_first(x, from_last = TRUE)   # the last of each value
+#' repeat_nth(x, from_last = TRUE)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
   # An atomic vector without a class, alone: the routine's answer as it is.
   if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {

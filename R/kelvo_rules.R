@@ -83,20 +83,48 @@
 #'   has an `is.finite()` method for `POSIXlt`, and `first_nonfinite(x)` is
 #'   `match(TRUE, !is.finite(x), 0L)` and `is_nonfinite(x)` is
 #'   `!is.finite(x)`, one flag per time; before 4.3.0 both stop and point
-#'   to `which_na()`. A class with its own
-#'   [duplicated()] method (`vctrs_vctr` classes, `haven_labelled`) gets that
-#'   method's answer in the repeated-value functions, through R and at R's
-#'   speed; the flags of every occurrence come from the method's forward
-#'   answers for `x` and for `x` reversed, as not every method heeds
-#'   `fromLast`.
+#'   to `which_na()`. In the repeated-value functions a class with its own
+#'   [duplicated()] method is compared as that method compares it: a
+#'   `POSIXlt` time as the time it stands for, a `numeric_version` by its
+#'   numbers, a vctrs class (`haven_labelled` among them) by its equality
+#'   proxy, all in the compiled code; any other class through its method,
+#'   in R, its flags from the method's forward answers for `x` and for `x`
+#'   reversed (not every method heeds `fromLast`), and the counts, first
+#'   positions, occurrences and groups in a time that grows with the
+#'   repeated values times their later occurrences (R gives no faster way
+#'   to learn which elements such a method takes for equal).
 #' * A data frame, a tibble or a data.table is taken by rows where that is
 #'   what R does (`is_repeated()`, as [duplicated()]), its `integer64`
 #'   columns by their 64 bits; `repeats()` of a data.table is a data.table
 #'   that keeps its key and takes `:=` at once. Elsewhere a data frame is
 #'   refused with a message that names what to pass instead (one column).
+#'   The columns of a row are compared as vctrs compares them: a
+#'   data-frame column (a packed tibble) and a matrix column by their own
+#'   columns, a `POSIXlt` column as its times, a list column element by
+#'   element; a frame of one column is that column's vector, and a frame
+#'   with rows but no columns has every row equal to every other, whatever
+#'   R's version says of it. A dplyr `grouped_df` is compared within its
+#'   groups: its grouping columns join `by`, so that `repeat_count()`,
+#'   `repeat_nth()` and `repeat_group()` count as `add_count()`,
+#'   `row_number()` and `cur_group_id()` do within the groups.
 #' * A plain list is a list of elements: `which_na()` finds its elements
 #'   that are a single missing value, and `is_repeated()` compares whole
-#'   elements.
+#'   elements, as [identical()] compares them (their attributes included).
+#'
+#' @section Incomparable values:
+#' `incomparables` names values that equal nothing, not even themselves,
+#' one rule for every object: an element (a row) is incomparable when its
+#' value (the value of any column compared) is among `incomparables`, and
+#' an incomparable element is never repeated, counts 1 and is its own first
+#' occurrence and group.
+#'
+#' | `x`, or a column compared | found among `incomparables` as |
+#' |---|---|
+#' | an atomic vector | `x %in% incomparables`: `NA` finds `NA`, not `NaN`; text by its characters |
+#' | a factor | by its labels (`%in%`), where [duplicated()] would take codes |
+#' | `integer64` | by its 64 bits |
+#' | a list (a list column) | as `duplicated(x, incomparables = )` finds it: `NA` is the element `NA` |
+#' | a data frame | by each of the columns compared, a matrix or data-frame column by its own columns |
 #'
 #' @section ALTREP inputs:
 #' R represents some vectors without storing their elements: compact

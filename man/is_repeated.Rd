@@ -10,19 +10,28 @@ is_repeated(x, by = NULL, incomparables = FALSE)
 
 which_repeated(x, by = NULL, incomparables = FALSE)
 
-repeats(x, by = NULL, incomparables = FALSE)
+repeats(x, by = NULL, incomparables = FALSE, count = NULL, sort = FALSE)
 }
 \arguments{
 \item{x}{A vector: logical, integer, double, complex, character or raw,
 a list, or a data frame.}
 
-\item{by}{For a data frame, the columns (names or positions) that decide
-whether two rows are equal; \code{NULL}, the default, for all of them.}
+\item{by}{For a data frame, the columns (names in quotes, or positions)
+that decide whether two rows are equal; \code{NULL}, the default, for all of
+them.}
 
-\item{incomparables}{\code{FALSE}, or values of \code{x} that equal nothing, not
-even themselves, found in \code{x} as \code{\%in\%} finds them (a factor by its
-labels, an \code{integer64} by its 64 bits); for a data frame \code{NA}, which
-makes a row with a missing value in a column compared equal to no row.}
+\item{incomparables}{\code{FALSE}, or values that equal nothing, not even
+themselves: found in an atomic vector as \code{\%in\%} finds them (a factor by
+its labels, an \code{integer64} by its 64 bits), in a list as
+\code{duplicated(x, incomparables = )} finds them, and in a data frame in
+any column compared (\code{NA}: a row with a missing value equals no row).}
+
+\item{count}{For \code{repeats()} of a data frame, \code{NULL} or the name of a new
+column that gets each repeated row's count.}
+
+\item{sort}{For \code{repeats()}, \code{TRUE} to list the elements (rows) by their
+count, largest first, then by value (the columns compared), then in
+order of first appearance; \code{FALSE} keeps the order of \code{x}.}
 }
 \value{
 \code{is_repeated()}: a logical vector. \code{which_repeated()}: positions
@@ -70,19 +79,29 @@ A data frame is taken row by row, as \code{\link[=duplicated]{duplicated()}} tak
 are those of repeated rows, and \code{repeats()} gives those rows. So is a
 tibble, and a data.table (its \code{integer64} columns by their 64 bits);
 \code{repeats()} of a data.table is a data.table that takes \verb{:=} at once and
-keeps its key. Other lists with a class (a \code{POSIXlt} time, say) go
-through their \code{\link[=duplicated]{duplicated()}} method, so a \code{POSIXlt} vector gets one flag
-per time.
+keeps its key. A data-frame column (a packed tibble) or a matrix column
+is compared by its own columns, as vctrs compares it, and a frame with
+rows but no columns has every row equal to every other. A \code{POSIXlt}
+vector gets one flag per time, as its \code{\link[=duplicated]{duplicated()}} method compares
+them.
 
 \code{by} chooses the columns of a data frame whose values decide whether two
 rows are equal, as data.table's \code{duplicated(x, by = )} takes them
 (\code{repeats(x, by = )} still gives whole rows, the columns' data never
-copied). \code{incomparables} names values that equal nothing, not even
-themselves, as in \code{\link[=duplicated]{duplicated()}} (a factor's are its labels, where
-\code{\link[=duplicated]{duplicated()}} would take them for codes): such an element is never
-repeated. For
-a data frame it may be \code{NA}, which base R refuses there: a row with a
-missing value in any of the columns compared equals no row.
+copied); a dplyr \code{grouped_df} adds its grouping columns. \code{incomparables}
+names values that equal nothing, not even themselves, as in
+\code{\link[=duplicated]{duplicated()}}: such an element is never repeated. For a data frame,
+which base R refuses them for, a row is incomparable when a column
+compared holds one of them (\code{incomparables = NA}: a row with a missing
+value). The rule for each kind of object is on \link{kelvo_rules}.
+
+\code{repeats()} is also the duplicate hunter's one call, as
+\code{janitor::get_dupes()} or \code{add_count() |> filter(n > 1) |> arrange()}:
+\code{count = "dupe_count"} adds each repeated row's count as a column of
+that name, and \code{sort = TRUE} lists the rows by count, largest first,
+then by the columns compared, then in order of first appearance (the
+class kept: a tibble, a data.table with its key where the order keeps
+it).
 }
 \examples{
 x <- c(a = 1, b = 2, c = 1, d = 3, e = 1)
@@ -92,6 +111,8 @@ repeats(x)
 is_repeated(c(NA, NaN, NA))   # NA and NaN differ
 repeats(factor(c("a", "b", "a")))
 is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x")))
+# The duplicates of mtcars by cylinders and gears, counted, most first
+head(repeats(mtcars, by = c("cyl", "gear"), count = "dupe_count", sort = TRUE))
 }
 \seealso{
 \link{kelvo_rules} for the rules every function follows.

@@ -99,20 +99,49 @@ class, and which of the two it meets depends on R: from R 4.3.0 on, R
 has an \code{is.finite()} method for \code{POSIXlt}, and \code{first_nonfinite(x)} is
 \code{match(TRUE, !is.finite(x), 0L)} and \code{is_nonfinite(x)} is
 \code{!is.finite(x)}, one flag per time; before 4.3.0 both stop and point
-to \code{which_na()}. A class with its own
-\code{\link[=duplicated]{duplicated()}} method (\code{vctrs_vctr} classes, \code{haven_labelled}) gets that
-method's answer in the repeated-value functions, through R and at R's
-speed; the flags of every occurrence come from the method's forward
-answers for \code{x} and for \code{x} reversed, as not every method heeds
-\code{fromLast}.
+to \code{which_na()}. In the repeated-value functions a class with its own
+\code{\link[=duplicated]{duplicated()}} method is compared as that method compares it: a
+\code{POSIXlt} time as the time it stands for, a \code{numeric_version} by its
+numbers, a vctrs class (\code{haven_labelled} among them) by its equality
+proxy, all in the compiled code; any other class through its method,
+in R, its flags from the method's forward answers for \code{x} and for \code{x}
+reversed (not every method heeds \code{fromLast}), and the counts, first
+positions, occurrences and groups in a time that grows with the
+repeated values times their later occurrences (R gives no faster way
+to learn which elements such a method takes for equal).
 \item A data frame, a tibble or a data.table is taken by rows where that is
 what R does (\code{is_repeated()}, as \code{\link[=duplicated]{duplicated()}}), its \code{integer64}
 columns by their 64 bits; \code{repeats()} of a data.table is a data.table
 that keeps its key and takes \verb{:=} at once. Elsewhere a data frame is
 refused with a message that names what to pass instead (one column).
+The columns of a row are compared as vctrs compares them: a
+data-frame column (a packed tibble) and a matrix column by their own
+columns, a \code{POSIXlt} column as its times, a list column element by
+element; a frame of one column is that column's vector, and a frame
+with rows but no columns has every row equal to every other, whatever
+R's version says of it. A dplyr \code{grouped_df} is compared within its
+groups: its grouping columns join \code{by}, so that \code{repeat_count()},
+\code{repeat_nth()} and \code{repeat_group()} count as \code{add_count()},
+\code{row_number()} and \code{cur_group_id()} do within the groups.
 \item A plain list is a list of elements: \code{which_na()} finds its elements
 that are a single missing value, and \code{is_repeated()} compares whole
-elements.
+elements, as \code{\link[=identical]{identical()}} compares them (their attributes included).
+}
+}
+
+\section{Incomparable values}{
+
+\code{incomparables} names values that equal nothing, not even themselves,
+one rule for every object: an element (a row) is incomparable when its
+value (the value of any column compared) is among \code{incomparables}, and
+an incomparable element is never repeated, counts 1 and is its own first
+occurrence and group.\tabular{ll}{
+   \code{x}, or a column compared \tab found among \code{incomparables} as \cr
+   an atomic vector \tab \code{x \%in\% incomparables}: \code{NA} finds \code{NA}, not \code{NaN}; text by its characters \cr
+   a factor \tab by its labels (\code{\%in\%}), where \code{\link[=duplicated]{duplicated()}} would take codes \cr
+   \code{integer64} \tab by its 64 bits \cr
+   a list (a list column) \tab as \code{duplicated(x, incomparables = )} finds it: \code{NA} is the element \code{NA} \cr
+   a data frame \tab by each of the columns compared, a matrix or data-frame column by its own columns \cr
 }
 }
 

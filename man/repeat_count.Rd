@@ -10,9 +10,9 @@ occurrence it is, its group}
 \usage{
 repeat_count(x, by = NULL, incomparables = FALSE)
 
-repeat_first(x, by = NULL, incomparables = FALSE)
+repeat_first(x, by = NULL, incomparables = FALSE, from_last = FALSE)
 
-repeat_nth(x, by = NULL, incomparables = FALSE)
+repeat_nth(x, by = NULL, incomparables = FALSE, from_last = FALSE)
 
 repeat_group(x, by = NULL, incomparables = FALSE)
 }
@@ -20,21 +20,27 @@ repeat_group(x, by = NULL, incomparables = FALSE)
 \item{x}{A vector: logical, integer, double, complex, character or raw,
 a list, or a data frame.}
 
-\item{by}{For a data frame, the columns (names or positions) that decide
-whether two rows are equal; \code{NULL}, the default, for all of them.}
+\item{by}{For a data frame, the columns (names in quotes, or positions)
+that decide whether two rows are equal; \code{NULL}, the default, for all of
+them.}
 
-\item{incomparables}{\code{FALSE}, or values of \code{x} that equal nothing, not
-even themselves, found in \code{x} as \code{\%in\%} finds them (a factor by its
-labels, an \code{integer64} by its 64 bits); for a data frame \code{NA}, which
-makes a row with a missing value in a column compared equal to no row.}
+\item{incomparables}{\code{FALSE}, or values that equal nothing, not even
+themselves: found in an atomic vector as \code{\%in\%} finds them (a factor by
+its labels, an \code{integer64} by its 64 bits), in a list as
+\code{duplicated(x, incomparables = )} finds them, and in a data frame in
+any column compared (\code{NA}: a row with a missing value equals no row).}
+
+\item{from_last}{For \code{repeat_first()} and \code{repeat_nth()}, \code{TRUE} to look
+from the last element: the last position of each value, and the
+occurrences counted from the end.}
 }
 \value{
 An integer vector, one number per element (or row), named after
-the elements of \code{x} as \code{\link[=is_repeated]{is_repeated()}}'s flags are (a data frame without
-columns gives \code{integer(0)}, as \code{\link[=duplicated]{duplicated()}} has it). Objects that only
-R compares (lists whose elements carry attributes, classes with a
-\code{\link[=duplicated]{duplicated()}} method of their own) are answered through R, in a time
-that grows with the number of distinct repeated values. More than
+the elements of \code{x} as \code{\link[=is_repeated]{is_repeated()}}'s flags are. Every object is
+answered in the compiled code, in a time that grows with its size, but
+a class with a \code{\link[=duplicated]{duplicated()}} method that kelvo does not know
+(\link{kelvo_rules}), whose answers come through R in a time that grows
+with its repeated values times their later occurrences. More than
 2147483647 elements (or rows) are refused, with what to do instead:
 their answers would not fit an integer vector.
 }
@@ -48,9 +54,13 @@ the same class rules and the same names:
 \item \code{repeat_count(x)}: how many elements equal it, itself included; 1 for a
 value that occurs once. Base idiom: \verb{m <- match(x, x); tabulate(m, length(x))[m]}; dplyr's \code{add_count()}, data.table's \code{.N} by group.
 \item \code{repeat_first(x)}: the position of the first element equal to it, its
-own for a first occurrence. Base idiom: \code{match(x, x)}.
+own for a first occurrence. Base idiom: \code{match(x, x)}. With
+\code{from_last = TRUE}, the last: \code{duplicated(x, fromLast = TRUE)} is
+\code{repeat_first(x, from_last = TRUE) != seq_along(x)}, which keeps the
+last copy of each value, as \code{unique(dt, fromLast = TRUE)} does.
 \item \code{repeat_nth(x)}: which occurrence of its value it is, counting from 1
-in order: data.table's \code{rowid(x)}.
+in order: data.table's \code{rowid(x)}. With \code{from_last = TRUE}, counting
+from the last element back.
 \item \code{repeat_group(x)}: the number of its value, the distinct values
 numbered 1, 2, ... in order of first appearance. Base idiom: \code{match(x, unique(x))}.
 }
@@ -74,6 +84,8 @@ d <- data.frame(id = c(1, 2, 1, 3), day = c("mon", "tue", "mon", NA))
 repeat_count(d)
 repeat_group(d, by = "id")
 repeat_count(d, by = "day", incomparables = NA)
+repeat_first(x, from_last = TRUE)   # the last of each value
+repeat_nth(x, from_last = TRUE)
 }
 \seealso{
 \link{kelvo_rules} for the rules every function follows.

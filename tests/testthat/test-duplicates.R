@@ -622,3 +622,163 @@ test_that("objects answered through R are described with the flags' equality: in
     expect_identical(repeat_count(x, incomparables = NA), c(2L, 2L, 1L))
   }
 })
+
+test_that("objects R alone compared before are described in the compiled code, as identical() and R's methods compare them", {
+  latin1 <- function(s) iconv(s, "UTF-8", "latin1")
+  set.seed(52)
+  nested <- data.frame(id = 1:30)
+  nested$data <- lapply(sample(4, 30, TRUE), function(v) data.frame(v = v))
+  inputs <- list(
+    named_scalars = lapply(sample(5, 40, TRUE), function(v) c(a = v)),
+    named_or_not = list(c(a = 1), 1, c(b = 1), c(a = 1), 1),
+    classed_elements = list(as.Date("2024-01-01"), 19723, as.Date("2024-01-01"), factor("a"), factor("a")),
+    frames_in_a_list = list(data.frame(v = 1), data.frame(v = 2), data.frame(v = 1), data.frame(w = 1)),
+    nested_lists = list(list(1, "a"), list(1, "a"), list(1, list("a")), list(1, list("a")), NULL),
+    strings_in_a_list = list("caf\u00e9", latin1("caf\u00e9"), c("x", latin1("\u00e9t\u00e9")), c("x", "\u00e9t\u00e9")),
+    functions_and_environments = list(sum, globalenv(), sum, emptyenv(), globalenv()),
+    text_under_two_marks = data.frame(s = c("caf\u00e9", latin1("caf\u00e9"), "x", latin1("caf\u00e9")), k = c(1, 1, 1, 2)),
+    list_column = data.frame(k = c(1, 1, 2, 1), l = I(list(c(a = 1), c(a = 1), 1, 1))))
+  for (name in names(inputs)) {
+    x <- inputs[[name]]
+    expect_described(x, name)
+    # The compiled code answered: the routine gives every description.
+    expect_false(is.null(.Call(kelvo:::C_repeat_numbers, x, "group", is.data.frame(x), NULL)), label = name)
+  }
+  for (what in names(descriptions)) {
+    expect_identical(descriptions[[what]](nested, by = "data"), describe_by_idiom(nested["data"], what), label = what)
+  }
+  # A POSIXlt, alone and as a column, as the times it stands for.
+  lt <- as.POSIXlt(as.POSIXct(c(0, 60, 0, NA, 60, NA), origin = "1970-01-01", tz = "UTC"))
+  lt$sec[5] <- 60
+  lt$min[5] <- 0L
+  ct <- as.POSIXct(lt)
+  expect_identical(is_repeated(lt), duplicated(ct) | duplicated(ct, fromLast = TRUE))
+  expect_identical(repeat_group(lt), match(ct, unique(ct)))
+  d <- data.frame(k = c(1, 1, 1, 2, 1, 2))
+  d$t <- lt
+  expect_identical(repeat_first(d), match(paste(d$k, ct), paste(d$k, ct)))
+  expect_identical(repeat_count(d, incomparables = NA), c(2L, 2L, 2L, 1L, 2L, 1L))
+  # A version by its numbers.
+  v <- numeric_version(c("1.0", "1.0.1", "1.0", "2"))
+  expect_identical(repeat_count(v), c(2L, 1L, 2L, 1L))
+})
+
+test_that("incomparables follow one rule for vectors, lists and frames: a value among them, as duplicated() finds it", {
+  both <- function(x, inc) duplicated(x, incomparables = inc) | duplicated(x, fromLast = TRUE, incomparables = inc)
+  l <- list(NA, NA, 1, 1, "a", "a", NA_real_, NA_real_)
+  for (inc in list(NA, list(1), list(NA, "a"), NA_real_)) {
+    expect_identical(is_repeated(l, incomparables = inc), both(l, inc), label = deparse(inc))
+    counts <- repeat_count(l, incomparables = inc)
+    expect_identical(counts > 1L, both(l, inc), label = deparse(inc))
+  }
+  # NaN is not NA, in a vector and in a column alike; a frame takes any
+  # values, each column by its own.
+  x <- c(NaN, NaN, NA, NA, 1, 1)
+  d <- data.frame(x = x, y = c("", "", "a", "a", "", "a"))
+  expect_identical(is_repeated(d["x"], incomparables = NA), is_repeated(x, incomparables = NA))
+  expect_identical(is_repeated(d["x"], incomparables = NA), c(TRUE, TRUE, FALSE, FALSE, TRUE, TRUE))
+  expect_identical(repeat_count(d, incomparables = ""), c(1L, 1L, 2L, 2L, 1L, 1L))
+  expect_identical(repeat_count(d, incomparables = c(NA, 1)), c(2L, 2L, 1L, 1L, 1L, 1L))
+  # Matrix, data-frame and POSIXlt columns, first or not: the rows are the
+  # frame's, and a missing value anywhere in such a column makes its row
+  # incomparable.
+  for (column in c("m", "p", "t")) for (first in c(TRUE, FALSE)) {
+    f <- data.frame(k = c(1, 1, 1, 1, 1, 1))
+    f$m <- matrix(c(1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6), 6)
+    f$p <- data.frame(u = c(1, 1, 2, 2, 3, 3))
+    f$t <- as.POSIXlt(rep("2024-01-01", 6), tz = "UTC")
+    # A missing value in the first two rows of one of them.
+    if (column == "m") f$m[1:2, 2] <- NA
+    if (column == "p") f$p$u[1:2] <- NA
+    if (column == "t") f$t[1:2] <- NA
+    if (first) f <- f[c(column, setdiff(names(f), column))]
+    label <- paste(column, if (first) "first" else "later")
+    expect_identical(repeat_count(f), rep(2L, 6), label = label)
+    expect_identical(repeat_count(f, incomparables = NA), c(1L, 1L, 2L, 2L, 2L, 2L), label = label)
+    expect_identical(is_repeated(f, incomparables = NA), c(FALSE, FALSE, TRUE, TRUE, TRUE, TRUE), label = label)
+  }
+})
+
+test_that("every frame is answered: no column, packed columns, grouped_df, and the last copy kept", {
+  # Rows and no columns: every row equals every other, on every R.
+  for (n in c(0L, 1L, 2L, 5L)) {
+    d <- data.frame(row.names = seq_len(n))
+    expect_identical(is_repeated(d), rep(n > 1L, n))
+    expect_identical(repeat_count(d), rep(n, n))
+    expect_identical(repeat_first(d), rep(1L, n))
+    expect_identical(repeat_first(d, from_last = TRUE), rep(n, n))
+    expect_identical(repeat_nth(d), seq_len(n))
+    expect_identical(repeat_group(d), rep(1L, n))
+    expect_identical(nrow(repeats(d)), if (n > 1L) n else 0L)
+  }
+  d <- data.frame(a = 1:3)
+  d$n <- repeat_count(data.frame(row.names = 1:3))
+  expect_identical(d$n, rep(3L, 3))
+  # A packed data-frame column by its rows, as the same columns unpacked.
+  pk <- data.frame(a = c(1, 1, 2, 2))
+  pk$p <- data.frame(u = c("x", "x", "y", "z"), v = c(1, 1, 1, 1))
+  flat <- data.frame(a = pk$a, u = pk$p$u, v = pk$p$v)
+  for (what in names(descriptions)) expect_identical(descriptions[[what]](pk), descriptions[[what]](flat), label = what)
+  expect_identical(is_repeated(pk), c(TRUE, TRUE, FALSE, FALSE))
+  expect_identical(is_repeated(pk, by = "p"), c(TRUE, TRUE, FALSE, FALSE))
+  # The last copy of each value, as duplicated(fromLast = TRUE) keeps it,
+  # and the occurrences counted back from it.
+  set.seed(3)
+  for (x in list(sample(c(3, 1, NA, NaN), 30, TRUE), sample(letters[1:4], 30, TRUE), c(a = 2L, b = 2L, c = 1L),
+                 data.frame(k = sample(3, 20, TRUE), v = sample(c("x", "y"), 20, TRUE)), sample(200, 500, TRUE))) {
+    n <- NROW(x)
+    last <- repeat_first(x, from_last = TRUE)
+    expect_identical(unname(last != seq_len(n)), as.vector(duplicated(x, fromLast = TRUE)))
+    reversed <- if (is.data.frame(x)) x[n:1, , drop = FALSE] else unname(x[n:1])
+    expect_identical(unname(last), n + 1L - repeat_first(reversed)[n:1])
+    expect_identical(unname(repeat_nth(x, from_last = TRUE)), repeat_nth(reversed)[n:1])
+    expect_identical(names(last), if (!is.data.frame(x)) names(x))
+  }
+  expect_identical(repeat_nth(c(5, 5, NA, 5), incomparables = 5, from_last = TRUE), c(1L, 1L, 1L, 1L))
+  skip_if_not_installed("dplyr")
+  # A grouped_df: counts, occurrences and groups within its groups.
+  g <- dplyr::group_by(data.frame(g = c(1, 1, 2, 2, 1), v = c(5, 5, 5, 6, 5)), g)
+  expect_identical(repeat_count(g, by = "v"), dplyr::add_count(g, v)$n)
+  expect_identical(repeat_nth(g, by = "v"), dplyr::mutate(dplyr::group_by(g, v, .add = TRUE), r = dplyr::row_number())$r)
+  expect_identical(repeat_group(g, by = "v"), c(1L, 1L, 2L, 3L, 1L))
+  expect_identical(is_repeated(g, by = "v"), c(TRUE, TRUE, FALSE, FALSE, TRUE))
+  expect_identical(repeat_count(g), repeat_count(data.frame(g = g$g, v = g$v)))
+})
+
+test_that("repeats() hunts duplicates in one call: counted and sorted as janitor's get_dupes() lists them", {
+  x <- data.frame(id = c(3, 1, 3, 2, 1, 3, 4), day = c("b", "a", "b", "c", "a", "b", "d"), n = 1:7)
+  got <- repeats(x, by = c("id", "day"), count = "dupe_count", sort = TRUE)
+  counts <- ave(seq_len(7), x$id, x$day, FUN = length)
+  keep <- counts > 1
+  want <- x[keep, ][order(-counts[keep], x$id[keep], x$day[keep]), ]
+  want$dupe_count <- counts[keep][order(-counts[keep], x$id[keep], x$day[keep])]
+  expect_identical(got, want)
+  expect_identical(repeats(x, by = "id", count = "k")$k, c(3L, 2L, 3L, 2L, 3L))
+  expect_identical(repeats(x, by = "id", sort = TRUE)$n, c(1L, 3L, 6L, 2L, 5L))
+  expect_identical(repeats(c(b = 2, a = 1, c = 2, d = 1, e = 2), sort = TRUE), c(b = 2, c = 2, e = 2, a = 1, d = 1))
+  expect_identical(repeats(x, incomparables = 3, by = "id", count = "k")$k, c(2L, 2L))
+  if (requireNamespace("janitor", quietly = TRUE)) {
+    dupes <- suppressMessages(janitor::get_dupes(x, id, day))
+    plain <- function(d) {
+      d <- as.data.frame(d)[c("id", "day", "dupe_count", "n")]
+      rownames(d) <- NULL
+      d
+    }
+    expect_identical(plain(got), plain(dupes))
+  }
+  if (requireNamespace("tibble", quietly = TRUE)) {
+    tb <- repeats(tibble::as_tibble(x), by = "id", count = "dupe_count", sort = TRUE)
+    expect_s3_class(tb, "tbl_df")
+    expect_identical(tb$dupe_count, c(3L, 3L, 3L, 2L, 2L))
+  }
+  skip_if_not_installed("data.table")
+  dt <- data.table::as.data.table(x)
+  data.table::setkey(dt, id)
+  out <- repeats(dt, by = "day", count = "dupe_count", sort = TRUE)
+  expect_true(data.table::is.data.table(out))
+  expect_identical(out$dupe_count, c(3L, 3L, 3L, 2L, 2L))
+  out[, extra := 1]  # takes := at once
+  expect_identical(out$extra, rep(1, 5))
+  kept <- repeats(dt, count = "dupe_count", by = "day")
+  expect_identical(data.table::key(kept), "id")
+})
