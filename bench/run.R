@@ -13,6 +13,8 @@
 #   Rscript bench/run.R --describe repeat_count(), repeat_first(), repeat_nth(), repeat_group() against
 #                                  their base idioms and peers, vectors and frames, 1e3 to 1e7 (--describe 1e8: to 1e8;
 #                                  --describe 1e8 --from 1e8: 1e8 alone)
+#   Rscript bench/run.R --objects  the repeated values of lists with attributes, a nested-tibble column,
+#                                  text in two encodings and POSIXlt against vctrs and is_repeated(), 1e3 to 1e6
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
 #                                  elements, one fresh process per call (Linux; bench/memory.csv)
 #
@@ -747,7 +749,67 @@ bench_describe <- function(largest = 1e7) {
   invisible(tab)
 }
 
-modes <- list("--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+# The objects whose answers once came through R, pairwise (lists whose
+# elements carry attributes, a nested-tibble column, text in two
+# encodings, POSIXlt), 1e3 to `largest` elements, each function against
+# vctrs' answer of the same and against is_repeated() of the same input,
+# side by side in one bench::mark() per function and input (below 1e6 as
+# loops of calls); each kelvo answer checked against vctrs' first. Writes
+# bench/objects.csv: nanoseconds per element, kelvo's ratio to vctrs and
+# to is_repeated().
+bench_objects <- function(largest = 1e6) {
+  if (!has("vctrs") || !has("tibble")) stop("--objects needs vctrs and tibble")
+  latin1 <- function(s) iconv(s, "UTF-8", "latin1")
+  rows <- list()
+  for (n in 10^(3:log10(largest))) {
+    set.seed(52)
+    values <- round(n / 10)
+    words <- paste0("caf\u00e9 ", seq_len(values))
+    inputs <- list(
+      "list of named scalars" = list(x = lapply(sample(values, n, TRUE), function(v) c(a = v)), by = NULL),
+      "nested-tibble column, by = \"data\"" =
+        list(x = tibble::tibble(id = seq_len(n), data = lapply(sample(values, n, TRUE), function(v) tibble::tibble(v = v))),
+             by = "data"),
+      "frame of text in two encodings" =
+        list(x = data.frame(s = ifelse(runif(n) < 0.5, words, latin1(words))[sample(values, n, TRUE)],
+                            k = sample(2L, n, TRUE)), by = NULL),
+      "POSIXlt" = list(x = as.POSIXlt(as.POSIXct("2024-01-01", tz = "UTC") + sample(values, n, TRUE)), by = NULL))
+    for (input in names(inputs)) {
+      x <- inputs[[input]]$x
+      by <- inputs[[input]]$by
+      v <- if (is.null(by)) x else x[[by]]  # what vctrs is given
+      g <- vctrs::vec_group_id(v)
+      peers <- list(
+        is_repeated = list(quote(is_repeated(x, by = by)), quote(vctrs::vec_duplicate_detect(v))),
+        repeat_count = list(quote(repeat_count(x, by = by)), quote({g <- vctrs::vec_group_id(v); tabulate(g)[g]})),
+        repeat_first = list(quote(repeat_first(x, by = by)), quote(vctrs::vec_duplicate_id(v))),
+        repeat_nth = list(quote(repeat_nth(x, by = by)), quote({g <- vctrs::vec_group_id(v); ave(g, g, FUN = seq_along)})),
+        repeat_group = list(quote(repeat_group(x, by = by)), quote(vctrs::vec_group_id(v))))
+      for (fun in names(peers)) {
+        exprs <- list(kelvo = peers[[fun]][[1]], vctrs = peers[[fun]][[2]], is_repeated = quote(is_repeated(x, by = by)))
+        if (fun == "is_repeated") exprs$is_repeated <- NULL
+        got <- eval(exprs$kelvo)
+        if (!identical(as.integer(unname(got)), as.integer(eval(exprs$vctrs))))
+          stop(fun, " of ", input, " differs from vctrs")
+        calls <- if (n < 1e6) max(1, round(1e5 / n)) else 1
+        if (calls > 1) exprs <- lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e)))
+        invisible(gc())
+        t <- time_one(exprs, check = FALSE, min_iterations = 3)
+        ns <- t$median_ms * 1e6 / n / calls
+        rows[[length(rows) + 1]] <- data.frame(n = n, input = input, fun = fun, kelvo_ns = ns[1], vctrs_ns = ns[2],
+                                               over_vctrs = ns[1] / ns[2],
+                                               over_is_repeated = if (length(ns) > 2) ns[1] / ns[3] else 1)
+      }
+    }
+    cat("done", format(n), "\n")
+  }
+  tab <- do.call(rbind, rows)
+  print(format(tab, digits = 3), row.names = FALSE)
+  utils::write.csv(tab, file.path("bench", "objects.csv"), row.names = FALSE)
+  invisible(tab)
+}
+
+modes <- list("--objects" = bench_objects, "--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).
