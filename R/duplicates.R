@@ -96,7 +96,10 @@
 #' # The duplicates of mtcars by cylinders and gears, counted, most first
 #' head(repeats(mtcars, by = c("cyl", "gear"), count = "dupe_count", sort = TRUE))
 is_repeated <- function(x, by = NULL, incomparables = FALSE) {
-  if (nargs() == 1L && !is.object(x) && (is.atomic(x) || is_plain_list(x))) return(.Call(C_repeated, x))
+  if (nargs() == 1L) {
+    if (!is.object(x) && (is.atomic(x) || is_plain_list(x))) return(.Call(C_repeated, x))
+    if (length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" && !is.null(out <- .Call(C_repeated_rows, x))) return(out)
+  }
   repeated_flags(resolved(x, by, incomparables, "is_repeated", sys.call()))
 }
 
@@ -153,7 +156,7 @@ repeats <- function(x, by = NULL, incomparables = FALSE, count = NULL, sort = FA
 
 # A data frame of the class "data.frame" alone and two columns or more:
 # its rows go to the routines as they are (their columns checked there).
-plain_frame <- function(x) identical(oldClass(x), "data.frame") && length(x) >= 2L
+plain_frame <- function(x) length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame"
 
 # NULL or a list, not a pairlist: with atomic vectors, what R's
 # duplicated() takes (expression vectors are neither).
@@ -490,19 +493,19 @@ rows_by_own_method <- function(x) {
 #' repeat_first(x, from_last = TRUE)   # the last of each value
 #' repeat_nth(x, from_last = TRUE)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
-  # An atomic vector without a class, alone: the routine's answer as it is.
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
-    return(.Call(C_repeat_numbers, x, "count", FALSE, NULL))
-  }
+  # x alone, a vector without a class or a frame of the class "data.frame"
+  # alone: the routine's answer (NULL where it leaves x to resolved()).
+  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "count", is.list(x), NULL))) return(out)
   described(x, "count", by, incomparables, "repeat_count", sys.call())
 }
 
 #' @rdname repeat_count
 #' @export
 repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
-    return(.Call(C_repeat_numbers, x, "first", FALSE, NULL))
-  }
+  # (x alone: as in repeat_count().)
+  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "first", is.list(x), NULL))) return(out)
   described(x, if (from_last_flag(from_last, sys.call())) "last" else "first", by, incomparables, "repeat_first",
             sys.call())
 }
@@ -510,9 +513,9 @@ repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE)
 #' @rdname repeat_count
 #' @export
 repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
-    return(.Call(C_repeat_numbers, x, "nth", FALSE, NULL))
-  }
+  # (x alone: as in repeat_count().)
+  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "nth", is.list(x), NULL))) return(out)
   described(x, if (from_last_flag(from_last, sys.call())) "nth_last" else "nth", by, incomparables, "repeat_nth",
             sys.call())
 }
@@ -520,9 +523,9 @@ repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
 #' @rdname repeat_count
 #' @export
 repeat_group <- function(x, by = NULL, incomparables = FALSE) {
-  if (nargs() == 1L && is.atomic(x) && !is.object(x) && length(x) <= 2147483647) {
-    return(.Call(C_repeat_numbers, x, "group", FALSE, NULL))
-  }
+  # (x alone: as in repeat_count().)
+  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "group", is.list(x), NULL))) return(out)
   described(x, "group", by, incomparables, "repeat_group", sys.call())
 }
 

@@ -434,7 +434,8 @@ extern "C" SEXP C_repeats(SEXP x) {
 // repeat_first(), repeat_count(), repeat_nth() and repeat_group(): what the
 // repeated values say of each element of x (`what`), or of each row of a
 // data frame when `rows`, as an integer vector named after x (a data
-// frame's answer has no names); R_NilValue where R must answer.
+// frame's answer has no names); R_NilValue where R must answer (a frame
+// with columns it does not take, more than 2147483647 elements or rows).
 // `incomparable`, NULL or a logical vector of x's length, marks the
 // elements that equal nothing, not even each other: each is an occurrence
 // of its own.
@@ -446,9 +447,7 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
-  if (n > int_max)  // (the R functions refuse such x in the user's call first)
-    Rf_error("'x' has more than 2147483647 %s: its answers would not fit an integer vector.",
-             by_rows ? "rows" : "elements");
+  if (n > int_max) return R_NilValue;  // (the answers would not fit: the R functions refuse x)
   const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
   // Rows that have exact keys are described as the vector of their keys.
   SEXP keys = PROTECT(by_rows ? exact_keys_of_rows(x) : x);
