@@ -71,7 +71,7 @@
 #' @param incomparables `FALSE`, or values that equal nothing, not even
 #'   themselves: found in an atomic vector as `%in%` finds them (a factor by
 #'   its labels, an `integer64` by its 64 bits), in a list as
-#'   `duplicated(x, incomparables = )` finds them, and in a data frame in
+#'   `duplicated(x, incomparables = NA)` finds them, and in a data frame in
 #'   any column compared (`NA`: a row with a missing value equals no row).
 #' @param count For `repeats()` of a data frame, `NULL` or the name of a new
 #'   column that gets each repeated row's count.
@@ -375,7 +375,7 @@ by_columns <- function(x, by, call) {
 # `incomparables` is FALSE: those whose value is among `incomparables`.
 # An atomic vector's are found as %in% finds them (a factor by its labels;
 # integer64 by its 64 bits, where %in% would match the bits as doubles);
-# a list's as duplicated(x, incomparables = ) finds them (R coerces
+# a list's as duplicated(x, incomparables = NA) finds them (R coerces
 # incomparables to a list, so NA is the element NA). That method leaves
 # an incomparable element unflagged, so the incomparable elements are
 # those it leaves that the flags without incomparables take, from either
@@ -463,7 +463,7 @@ rows_by_own_method <- function(x) {
 #' two rows are equal. An element among `incomparables` (for a data frame
 #' with `incomparables = NA`, a row with a missing value) equals nothing: it
 #' counts 1, is its own first occurrence and its own group, where
-#' `match(x, x, incomparables = )` would give it `NA`.
+#' `match(x, x, incomparables = NA)` would give it `NA`.
 #'
 #' @inheritParams is_repeated
 #' @param from_last For `repeat_first()` and `repeat_nth()`, `TRUE` to look

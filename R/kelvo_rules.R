@@ -123,7 +123,7 @@
 #' | an atomic vector | `x %in% incomparables`: `NA` finds `NA`, not `NaN`; text by its characters |
 #' | a factor | by its labels (`%in%`), where [duplicated()] would take codes |
 #' | `integer64` | by its 64 bits |
-#' | a list (a list column) | as `duplicated(x, incomparables = )` finds it: `NA` is the element `NA` |
+#' | a list (a list column) | as `duplicated(x, incomparables = NA)` finds it: `NA` is the element `NA` |
 #' | a data frame | by each of the columns compared, a matrix or data-frame column by its own columns |
 #'
 #' @section ALTREP inputs:

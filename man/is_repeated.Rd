@@ -23,7 +23,7 @@ them.}
 \item{incomparables}{\code{FALSE}, or values that equal nothing, not even
 themselves: found in an atomic vector as \code{\%in\%} finds them (a factor by
 its labels, an \code{integer64} by its 64 bits), in a list as
-\code{duplicated(x, incomparables = )} finds them, and in a data frame in
+\code{duplicated(x, incomparables = NA)} finds them, and in a data frame in
 any column compared (\code{NA}: a row with a missing value equals no row).}
 
 \item{count}{For \code{repeats()} of a data frame, \code{NULL} or the name of a new

@@ -140,7 +140,7 @@ occurrence and group.\tabular{ll}{
    an atomic vector \tab \code{x \%in\% incomparables}: \code{NA} finds \code{NA}, not \code{NaN}; text by its characters \cr
    a factor \tab by its labels (\code{\%in\%}), where \code{\link[=duplicated]{duplicated()}} would take codes \cr
    \code{integer64} \tab by its 64 bits \cr
-   a list (a list column) \tab as \code{duplicated(x, incomparables = )} finds it: \code{NA} is the element \code{NA} \cr
+   a list (a list column) \tab as \code{duplicated(x, incomparables = NA)} finds it: \code{NA} is the element \code{NA} \cr
    a data frame \tab by each of the columns compared, a matrix or data-frame column by its own columns \cr
 }
 }

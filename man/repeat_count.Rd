@@ -27,7 +27,7 @@ them.}
 \item{incomparables}{\code{FALSE}, or values that equal nothing, not even
 themselves: found in an atomic vector as \code{\%in\%} finds them (a factor by
 its labels, an \code{integer64} by its 64 bits), in a list as
-\code{duplicated(x, incomparables = )} finds them, and in a data frame in
+\code{duplicated(x, incomparables = NA)} finds them, and in a data frame in
 any column compared (\code{NA}: a row with a missing value equals no row).}
 
 \item{from_last}{For \code{repeat_first()} and \code{repeat_nth()}, \code{TRUE} to look
@@ -72,7 +72,7 @@ A data frame is taken by rows, a matrix element by element, as
 two rows are equal. An element among \code{incomparables} (for a data frame
 with \code{incomparables = NA}, a row with a missing value) equals nothing: it
 counts 1, is its own first occurrence and its own group, where
-\code{match(x, x, incomparables = )} would give it \code{NA}.
+\code{match(x, x, incomparables = NA)} would give it \code{NA}.
 }
 \examples{
 x <- c("b", "a", "b", "c", "a", "b")

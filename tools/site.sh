@@ -86,7 +86,7 @@ chrome --dump-dom "http://127.0.0.1:$port/articles/benchmarks.html" >"$work/benc
 Rscript -e '
   doc <- xml2::read_html(commandArgs(TRUE)[1])
   tables <- xml2::xml_find_all(doc, "//main//table")
-  files <- c("bench/ratios.csv", "bench/small.csv", "bench/sizes.csv", "bench/describe.csv")
+  files <- c("bench/ratios.csv", "bench/small.csv", "bench/sizes.csv", "bench/describe.csv", "bench/objects.csv")
   # (describe.csv holds a row per peer: the table shows one per size, input and function.)
   rows_of <- function(f) { d <- utils::read.csv(f); if (all(c("n", "input", "fun", "peer") %in% names(d))) nrow(unique(d[c("n", "input", "fun")])) else nrow(d) }
   bad <- 0

@@ -555,7 +555,7 @@ test_that("by chooses the columns that decide, and incomparables never equal any
   out <- repeats(dt, by = "day")
   expect_true(data.table::is.data.table(out))
   expect_identical(data.table::key(out), "id")
-  # Vectors: values that equal nothing, as duplicated(x, incomparables = ) takes them.
+  # Vectors: values that equal nothing, as duplicated(x, incomparables = NA) takes them.
   x <- c(a = 1, b = NA, c = 1, d = NA, e = 3, f = 3)
   expect_identical(is_repeated(x, incomparables = NA), c(a = TRUE, b = FALSE, c = TRUE, d = FALSE, e = TRUE, f = TRUE))
   both <- duplicated(x, incomparables = c(NA, 3)) | duplicated(x, fromLast = TRUE, incomparables = c(NA, 3))
