@@ -264,9 +264,11 @@ rows_of <- function(x) {
 }
 
 # The columns of a data frame as its rows are compared, a list of vectors
-# (atomic or lists) of one element per row: a matrix column by its columns,
-# a data-frame column by its own (each in turn), a POSIXlt column as its
-# times; a vctrs class by its equality proxy.
+# (atomic or lists without a class) of one element per row: a matrix
+# column by its columns, a data-frame column by its own (each in turn), a
+# column with a class as resolved_vector() takes it (a POSIXlt as its
+# times, a vctrs class by its proxy, another class by its storage, as R's
+# method for data frames compares a row's elements).
 compared_columns <- function(x) {
   out <- list()
   for (col in .subset(x)) {
@@ -274,13 +276,10 @@ compared_columns <- function(x) {
       out <- c(out, compared_columns(col))
     } else if (length(dim(col)) >= 2L) {
       out <- c(out, lapply(seq_len(prod(dim(col)[-1L])), function(j, m) m[, j], matrix(col, nrow(col))))
-    } else if (inherits(col, "POSIXlt")) {
-      out <- c(out, list(as.POSIXct(col)))
-    } else if (is.object(col) && by_vctrs_method(col)) {
-      p <- vctrs_equal_form(col)
-      out <- c(out, if (is.data.frame(p)) compared_columns(p) else list(p))
-    } else if (is.list(col) && is.object(col) && !inherits(col, "AsIs")) {
-      out <- c(out, list(unclass(col)))
+    } else if (is.object(col)) {
+      r <- resolved_vector(col, "is_repeated", NULL)
+      key <- if (r$kind == "method") col else r$key
+      out <- c(out, if (r$kind == "rows") key else list(if (is.list(key)) unclass(key) else key))
     } else {
       out <- c(out, list(col))
     }

@@ -782,3 +782,83 @@ test_that("repeats() hunts duplicates in one call: counted and sorted as janitor
   kept <- repeats(dt, count = "dupe_count", by = "day")
   expect_identical(data.table::key(kept), "id")
 })
+
+# What the seven functions promise of rows (or elements) whose values are
+# the rows of `keys` (a plain data frame or a vector), each row flagged in
+# `off` equal to nothing: from match() on the rows pasted into one string
+# each (the fixtures hold no such string twice by accident).
+promised_by_match <- function(keys, off) {
+  key <- if (is.data.frame(keys)) do.call(paste, c(unname(as.list(keys)), sep = "\r")) else keys
+  n <- length(key)
+  m <- match(key, key)
+  if (!is.null(off)) m[off] <- which(off)
+  count <- tabulate(m, n)[m]
+  nth <- as.integer(ave(seq_len(n), m, FUN = seq_along))
+  list(flags = count > 1L, count = count, first = m, nth = nth, group = match(m, unique(m)),
+       last = as.integer(ave(seq_len(n), m, FUN = max)), nth_last = count - nth + 1L)
+}
+
+test_that("every argument of the seven, on every container the resolver takes, keeps the answers of the plain rows", {
+  d <- data.frame(k = c(1, 2, 1, NA, 2, NA, 1), s = c("x", "y", "x", "z", "q", "z", "x"))
+  # The same rows in other containers: s packed into a data-frame column,
+  # the frame as a data.table, a tibble.
+  packed <- data.frame(k = d$k)
+  packed$p <- data.frame(s = d$s)
+  containers <- list(frame = d, packed = packed)
+  if (requireNamespace("data.table", quietly = TRUE)) containers$data.table <- data.table::as.data.table(d)
+  if (requireNamespace("tibble", quietly = TRUE)) containers$tibble <- tibble::as_tibble(d)
+  args <- list(list(), list(by = "k"), list(by = 2), list(incomparables = NA), list(by = "s", incomparables = "q"),
+               list(by = c("s", "k"), incomparables = NA))
+  plain_by <- function(a) if (is.null(a$by)) names(d) else names(d)[if (is.numeric(a$by)) a$by else match(a$by, names(d))]
+  for (name in names(containers)) for (a in args) {
+    x <- containers[[name]]
+    keys <- d[plain_by(a)]
+    off <- if (!is.null(a$incomparables)) Reduce(`|`, lapply(keys, function(col) col %in% a$incomparables))
+    want <- promised_by_match(keys, off)
+    label <- paste(name, deparse(a))
+    given <- a
+    if (name == "packed" && is.character(a$by)) given$by[a$by == "s"] <- "p"  # (s packed into p)
+    call <- function(f, ...) do.call(f, c(list(x), given, list(...)))
+    expect_identical(call(is_repeated), want$flags, label = label)
+    expect_identical(call(which_repeated), which(want$flags), label = label)
+    out <- call(repeats)
+    expect_identical(class(out), class(x), label = label)
+    expect_identical(nrow(out), sum(want$flags), label = label)
+    expect_identical(call(repeat_count), want$count, label = label)
+    expect_identical(call(repeat_first), want$first, label = label)
+    expect_identical(call(repeat_first, from_last = TRUE), want$last, label = label)
+    expect_identical(call(repeat_nth), want$nth, label = label)
+    expect_identical(call(repeat_nth, from_last = TRUE), want$nth_last, label = label)
+    expect_identical(call(repeat_group), want$group, label = label)
+    counted <- call(repeats, count = "dupe_count", sort = TRUE)
+    expect_identical(counted$dupe_count, sort(want$count[want$flags], decreasing = TRUE), label = label)
+  }
+  # Vectors and lists, named: the same answers, named after x.
+  v <- setNames(d$s, letters[1:7])
+  for (x in list(v, factor(v), as.list(v))) for (a in list(list(), list(incomparables = "q"), list(incomparables = NA))) {
+    label <- paste(class(x)[1], deparse(a))
+    want <- promised_by_match(unname(d$s), if (length(a)) d$s %in% a$incomparables)
+    named <- function(got) setNames(got, letters[1:7])
+    call <- function(f, ...) do.call(f, c(list(x), a, list(...)))
+    expect_identical(call(is_repeated), named(want$flags), label = label)
+    expect_identical(call(which_repeated), which(named(want$flags)), label = label)
+    expect_identical(call(repeats), x[want$flags], label = label)
+    expect_identical(call(repeat_count), named(want$count), label = label)
+    expect_identical(call(repeat_first, from_last = TRUE), named(want$last), label = label)
+    expect_identical(call(repeat_nth, from_last = TRUE), named(want$nth_last), label = label)
+    expect_identical(call(repeat_group), named(want$group), label = label)
+  }
+  skip_if_not_installed("dplyr")
+  # A grouped_df: its groups join `by`.
+  g <- dplyr::group_by(d, s)
+  for (a in list(list(by = "k"), list(by = "k", incomparables = NA))) {
+    off <- if (length(a) > 1L) is.na(d$k)
+    want <- promised_by_match(d[c("s", "k")], off)
+    label <- deparse(a)
+    call <- function(f, ...) do.call(f, c(list(g), a, list(...)))
+    expect_identical(call(is_repeated), want$flags, label = label)
+    expect_identical(call(repeat_count), want$count, label = label)
+    expect_identical(call(repeat_nth), want$nth, label = label)
+    expect_s3_class(call(repeats), "grouped_df")
+  }
+})
