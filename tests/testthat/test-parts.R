@@ -251,7 +251,7 @@ test_that("counts in parts are the whole vector's, and its rows', for every thre
   latin <- iconv("caf\u00e9", "UTF-8", "latin1")
   strings <- paste0("k", sample(6e5, 9e5, TRUE))
   inputs <- list(doubles = sample(2e6, 1.5e6, TRUE) + 0.5, integers = sample(2e9, 1e6, TRUE), strings = strings,
-                 # marks that rule addresses out: R's match() answers, and its first positions are counted
+                 # marks that rule addresses out: the strings in UTF-8 are counted in parts again
                  "strings of two marks" = append(strings, c(latin, "caf\u00e9"), 4e5))
   frame <- data.frame(a = sample(2e6, 1.5e6, TRUE) + 0.5, b = sample(c("x", "y"), 1.5e6, TRUE))
   for (name in names(inputs)) {
@@ -275,4 +275,31 @@ test_that("counts in parts are the whole vector's, and its rows', for every thre
   want <- count_of(paste(frame$a, frame$b))
   want[is.na(frame$a)] <- 1L
   expect_same(repeat_count(frame, incomparables = NA), want, "rows, NA incomparable")
+})
+
+test_that("lists hashed whole, list columns and strings taken in UTF-8 are answered alike in parts and on any thread", {
+  set.seed(46)
+  n <- 2e4
+  latin <- function(s) iconv(s, "UTF-8", "latin1")
+  words <- paste0("caf\u00e9", sample(3e3, n, TRUE))
+  v <- sample(3e3, n, TRUE)
+  ks <- sample(2L, n, TRUE)
+  l <- sample(500, n, TRUE)
+  # Each input, and the keys whose match() gives its first positions.
+  inputs <- list(
+    named = list(lapply(v, function(e) c(a = e)), v),
+    two_marks = list(ifelse(ks == 1L, words, latin(words)), words),
+    frame_two_marks = list(data.frame(s = ifelse(ks == 1L, words, latin(words)), k = v %% 3L), paste(words, v %% 3L)),
+    list_column = list(data.frame(k = ks, l = I(lapply(l, function(e) c(a = e)))), paste(ks, l)))
+  for (name in names(inputs)) {
+    x <- inputs[[name]][[1]]
+    key <- inputs[[name]][[2]]
+    want <- match(key, key)
+    flags <- want != seq_along(want) | duplicated(want, fromLast = TRUE)
+    for (threads in c(1L, 3L)) {
+      expect_same(parted(x, 4L, threads, FALSE, 64L), flags, paste(name, threads, "threads"))
+      expect_same(parted(x, 3L, threads, TRUE, 5L), flags, paste(name, threads, "threads, 5 hash bits"))
+      expect_same(.Call(kelvo:::C_firsts_parted, x, 4L, threads, FALSE, 64L), want, paste(name, "first positions"))
+    }
+  }
 })
