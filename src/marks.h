@@ -142,7 +142,35 @@ bool strings_keyed_by_address(Each each, R_xlen_t count, Visit visit = {}) {
 // UTF-8, so that equal text is one string object (R keeps one per text and
 // mark; ASCII is never marked, and "bytes" strings equal only each other,
 // by their bytes). The caller protects it.
-SEXP strings_in_utf8(SEXP x, R_xlen_t n);
+inline SEXP strings_in_utf8(SEXP x, R_xlen_t n) {
+  SEXP out = PROTECT(Rf_allocVector(STRSXP, n));
+  // A string met lately is not translated again: a small table by address
+  // keeps the last string of each slot and what it became, so that a
+  // vector of few distinct strings is translated about once a string.
+  constexpr int recent_bits = 12;
+  SEXP from[1 << recent_bits], to[1 << recent_bits];
+  for (int k = 0; k < (1 << recent_bits); ++k) from[k] = nullptr;
+  interrupt_clock clock{check_every_costly};
+  for (R_xlen_t i = 0; i < n; ++i) {
+    clock.tick(1);
+    SEXP s = STRING_ELT(x, i);
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(s));
+    const std::uint64_t k = hash_of(address) >> (64 - recent_bits);
+    if (from[k] != s) {
+      from[k] = s;
+      to[k] = s;
+      if (s != NA_STRING && Rf_getCharCE(s) != CE_UTF8 && Rf_getCharCE(s) != CE_BYTES && !string_marks::ascii(s)) {
+        const void* vmax = vmaxget();
+        to[k] = Rf_mkCharCE(Rf_translateCharUTF8(s), CE_UTF8);
+        vmaxset(vmax);
+      }
+    }
+    // (A translated string is kept by the vector from here on.)
+    SET_STRING_ELT(out, i, to[k]);
+  }
+  UNPROTECT(1);
+  return out;
+}
 
 }  // namespace kelvo
 

@@ -158,7 +158,6 @@ std::uint32_t object_hash(SEXP e) {
 }
 
 
-
 // Flags the elements whose 32-bit hashes (an integer vector) are equal and
 // which same(a, b) finds equal; `anywhere` when same() calls nothing of R's
 // (the parts of a large table may then be shared among threads).
@@ -181,7 +180,7 @@ int column_kind(SEXP c, R_xlen_t n) {
   case STRSXP: return STRSXP;  // whether by address: told as the column is hashed
   // A list column, its elements compared whole; a list with another class
   // (a data frame, a POSIXlt, a record) holds its rows otherwise.
-  case VECSXP: return !Rf_isObject(c) || Rf_inherits(c, "AsIs") && !Rf_isFrame(c) ? VECSXP : 0;
+  case VECSXP: return !Rf_isObject(c) || (Rf_inherits(c, "AsIs") && !Rf_isFrame(c)) ? VECSXP : 0;
   default: return 0;
   }
 }
