@@ -16,7 +16,9 @@ MK
 cd "$work"
 R CMD build --no-manual "$src" >build.log 2>&1 || { cat build.log; exit 1; }
 export R_MAKEVARS_USER="$work/Makevars"
-export _R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=0
+# (A suggested package missing from the R at hand leaves its tests skipped:
+# dplyr and janitor are the tests' second opinions, not what they need.)
+export _R_CHECK_CRAN_INCOMING_=false _R_CHECK_CRAN_INCOMING_REMOTE_=false _R_CHECK_SYSTEM_CLOCK_=0 _R_CHECK_FORCE_SUGGESTS_=false
 R CMD check --as-cran --no-manual kelvo_*.tar.gz >check.log 2>&1
 cat check.log
 status=0

@@ -6,7 +6,7 @@
 #
 #   bash tools/other-r.sh /opt/R-devel/bin
 #
-# Installs what the tests use (testthat, bit64, data.table, tibble, vctrs,
+# Installs what the tests use (testthat, bit64, data.table, dplyr, tibble, vctrs,
 # xts, zoo) from CRAN into that R's library when it is missing, then runs
 # tools/check.sh and tools/test.sh with that R first on PATH. Prints the
 # check's status line and its NOTEs, and the suite's last line, "N passed,
@@ -18,7 +18,7 @@ bin=${1:?usage: bash tools/other-r.sh R_BIN_DIR}
 export PATH="$bin:$PATH"
 echo "R: $(R --version | head -n 1)"
 Rscript -e '
-  pkgs <- c("testthat", "bit64", "data.table", "tibble", "vctrs", "xts", "zoo")
+  pkgs <- c("testthat", "bit64", "data.table", "dplyr", "tibble", "vctrs", "xts", "zoo")
   need <- pkgs[!vapply(pkgs, requireNamespace, logical(1), quietly = TRUE)]
   if (length(need)) install.packages(need, repos = "https://cloud.r-project.org", Ncpus = 4)
   quit(status = !all(vapply(pkgs, requireNamespace, logical(1), quietly = TRUE)))' >/dev/null 2>&1 ||
