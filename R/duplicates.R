@@ -24,8 +24,10 @@
 #'
 #' An `integer64` vector (package bit64) is compared by its 64-bit
 #' integers, and `repeats()` keeps its class. A vector whose class has its
-#' own [duplicated()] method (a `vctrs_vctr` class, a `haven_labelled`
-#' vector) gets that method's answer, through R. `"matrix"` or `"array"` in
+#' own [duplicated()] method gets that method's answer: a vctrs class (a
+#' `haven_labelled` vector) by its equality proxy, a `POSIXlt` as its
+#' times, in the compiled code; another class through its method, in R
+#' ([kelvo_rules]). `"matrix"` or `"array"` in
 #' a class names a shape, not a meaning: a `ts` of several series, a
 #' two-way table or an `xts` of several columns is taken element by
 #' element, as the same plain matrix is, and `repeats()` gives its elements

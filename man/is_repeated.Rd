@@ -64,8 +64,10 @@ names of \code{x} and no other attribute.
 
 An \code{integer64} vector (package bit64) is compared by its 64-bit
 integers, and \code{repeats()} keeps its class. A vector whose class has its
-own \code{\link[=duplicated]{duplicated()}} method (a \code{vctrs_vctr} class, a \code{haven_labelled}
-vector) gets that method's answer, through R. \code{"matrix"} or \code{"array"} in
+own \code{\link[=duplicated]{duplicated()}} method gets that method's answer: a vctrs class (a
+\code{haven_labelled} vector) by its equality proxy, a \code{POSIXlt} as its
+times, in the compiled code; another class through its method, in R
+(\link{kelvo_rules}). \code{"matrix"} or \code{"array"} in
 a class names a shape, not a meaning: a \code{ts} of several series, a
 two-way table or an \code{xts} of several columns is taken element by
 element, as the same plain matrix is, and \code{repeats()} gives its elements
