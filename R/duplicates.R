@@ -156,10 +156,6 @@ repeats <- function(x, by = NULL, incomparables = FALSE, count = NULL, sort = FA
   out
 }
 
-# A data frame of the class "data.frame" alone and two columns or more:
-# its rows go to the routines as they are (their columns checked there).
-plain_frame <- function(x) length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame"
-
 # NULL or a list, not a pairlist: with atomic vectors, what R's
 # duplicated() takes (expression vectors are neither).
 is_plain_list <- function(x) is.null(x) || (is.list(x) && !is.pairlist(x))
@@ -197,7 +193,6 @@ resolved <- function(x, by, incomparables, fun, call) {
     return(r)
   }
   n <- rows_of(x)
-  if (plain_frame(x) && identical(incomparables, FALSE)) return(list(kind = "rows", key = x, named = FALSE, n = n))
   cols <- compared_columns(x)
   r <- if (rows_by_own_method(x)) list(kind = "method", key = x, named = FALSE, n = n)
        else if (length(cols) >= 2L) list(kind = "rows", key = cols, named = FALSE, n = n)
@@ -273,7 +268,7 @@ rows_of <- function(x) {
 # method for data frames compares a row's elements).
 compared_columns <- function(x) {
   out <- list()
-  for (col in .subset(x)) {
+  for (col in unclass(x)) {
     if (is.data.frame(col)) {
       out <- c(out, compared_columns(col))
     } else if (length(dim(col)) >= 2L) {
@@ -294,10 +289,7 @@ compared_columns <- function(x) {
 repeated_flags <- function(r) {
   flags <- switch(r$kind,
     elements = .Call(C_repeated, r$key),
-    rows = {
-      f <- .Call(C_repeated_rows, r$key)
-      if (is.null(f)) .Call(C_repeated_rows, compared_columns(r$key)) else f
-    },
+    rows = .Call(C_repeated_rows, r$key),
     method = repeated_by_method(r$key))
   if (!r$named && !is.null(names(flags))) names(flags) <- NULL
   if (!is.null(r$off)) flags[r$off] <- FALSE
@@ -495,7 +487,11 @@ rows_by_own_method <- function(x) {
 #' repeat_nth(x, from_last = TRUE)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
   # x alone, a vector without a class or a frame of the class "data.frame"
-  # alone: the routine's answer (NULL where it leaves x to resolved()).
+  # alone (two columns or more), goes to the routine as it is: the one call
+  # into C, but where the routine, reading the columns' kinds only, leaves
+  # the frame to resolved() (a matrix, data-frame or POSIXlt column), and
+  # for a vector too long for its answers. (Written out in each function:
+  # a closure call would be most of what the R layer costs.)
   if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
       !is.null(out <- .Call(C_repeat_numbers, x, "count", is.list(x), NULL))) return(out)
   described(x, "count", by, incomparables, "repeat_count", sys.call())
@@ -548,17 +544,11 @@ described <- function(x, what, by, incomparables, fun, call) {
   described_numbers(r, what)
 }
 
-# The same of what resolved() found: one call of the routine, but for a
-# frame whose columns it leaves (a matrix, data-frame or POSIXlt column):
-# it gives up on them before reading a row, and their columns as they are
-# compared (compared_columns()) go instead.
+# The same of what resolved() found, in one call of the routine.
 described_numbers <- function(r, what) {
   out <- switch(r$kind,
     elements = .Call(C_repeat_numbers, r$key, what, FALSE, r$off),
-    rows = {
-      o <- .Call(C_repeat_numbers, r$key, what, TRUE, r$off)
-      if (is.null(o)) .Call(C_repeat_numbers, compared_columns(r$key), what, TRUE, r$off) else o
-    },
+    rows = .Call(C_repeat_numbers, r$key, what, TRUE, r$off),
     method = described_by_method(r$key, what, r$off))
   if (!r$named && !is.null(names(out))) names(out) <- NULL
   out
