@@ -305,9 +305,9 @@ repeated_part <- function(x, at) {
   at <- unname(at)
   if (is.data.frame(x)) return(rows_at(x, at))
   if (!is.null(dim(x)) && !one_column(x)) return(as.vector(x)[at])
-  out <- x[at]
-  # (integer64 keeps its class without bit64's `[`, as its bits stand.)
-  if (is_integer64(x)) oldClass(out) <- oldClass(x)
+  # (integer64 by its bits, of its class, whether bit64's `[` is there or
+  # not.)
+  out <- if (is_integer64(x)) `oldClass<-`(unclass(x)[at], oldClass(x)) else x[at]
   if (!length(out)) names(out) <- NULL
   out
 }

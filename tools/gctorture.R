@@ -34,6 +34,17 @@ more <- list(
   elements = list(1, "a", c(1, NA), 1, "a", NULL, NULL),
   # elements R's duplicated() must compare: nested lists
   nested = list(list(1), "a", list(1), list(2)),
+  # elements hashed whole and compared by identical(), text in two marks
+  # among them; a list column; a frame of text in two marks (taken in
+  # UTF-8); a packed column; a POSIXlt; a frame without columns
+  attributed = list(c(a = 1), 1, c(a = 1), latin1("caf\u00e9"), "caf\u00e9", factor("a"), factor("a")),
+  list_column = data.frame(k = c(1, 1, 2), l = I(list(c(a = 1), c(a = 1), 1))),
+  two_marks = data.frame(s = c(latin1("caf\u00e9"), "caf\u00e9", "x"), k = 1L),
+  marks_vector = c(latin1(c("caf\u00e9", "\u00e9t\u00e9")), "caf\u00e9", "\u00e9t\u00e9"),
+  packed = structure(list(a = c(1, 1, 2), p = data.frame(u = c("x", "x", "y"))), class = "data.frame",
+                     row.names = c(NA, -3L)),
+  posixlt = as.POSIXlt(c("2024-01-01", "2024-01-02", "2024-01-01"), tz = "UTC"),
+  no_columns = data.frame(row.names = 1:3),
   # 64-bit integers: -1, NA, -1 (the class is enough; bit64 need not be loaded)
   integer64 = structure(readBin(as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, rep(0xff, 8))), "double", 3,
                                 endian = "little"), class = "integer64"),
@@ -65,9 +76,16 @@ parted <- function(x, threads) .Call(kelvo:::C_repeated_parted, x, 3L, threads, 
 for (x in list(more$chr, num$dbl, num$spread, more$cplx, more$rows, strings$latin1)) {
   add(parted, x, 1L); add(parted, x, 2L)
 }
-for (what in c("first", "count", "nth", "group")) {
+for (what in c("first", "count", "nth", "group", "last", "nth_last")) {
   add(local({w <- what; function(x) .Call(kelvo:::C_repeat_numbers, x, w, TRUE, NULL)}), more$rows)
+  add(local({w <- what; function(x) .Call(kelvo:::C_repeat_numbers, x, w, FALSE, NULL)}), more$attributed)
 }
+for (x in list(more$rows, more$two_marks, more$packed)) {
+  add(repeats, x, NULL, FALSE, "dupe_count", TRUE); add(repeat_first, x, NULL, NA, TRUE)
+}
+# What R's own duplicated() answers (an expression vector, given to the
+# routine itself).
+add(function(x) .Call(kelvo:::C_repeated, x), expression(a, b, a))
 # One short string: the trimmed string is allocated in the size class of a
 # one-element result, so a result left unprotected is overwritten by it.
 add(rm_prefix, "xq7z", "x"); add(rm_suffix, "q7zy", "y")
