@@ -465,10 +465,11 @@ rows_by_own_method <- function(x) {
 #'   occurrences counted from the end.
 #' @return An integer vector, one number per element (or row), named after
 #'   the elements of `x` as [is_repeated()]'s flags are. Every object is
-#'   answered in the compiled code, in a time that grows with its size, but
-#'   a class with a [duplicated()] method that kelvo does not know
-#'   ([kelvo_rules]), whose answers come through R in a time that grows
-#'   with its repeated values times their later occurrences. More than
+#'   answered in a time that grows with its size, but a class with a
+#'   [duplicated()] method of its own that takes for equal what its storage
+#'   does not ([kelvo_rules]), whose answers come through that method in a
+#'   time that grows with its repeated values times their later
+#'   occurrences. More than
 #'   2147483647 elements (or rows) are refused, with what to do instead:
 #'   their answers would not fit an integer vector.
 #' @family repeated values
@@ -556,18 +557,44 @@ described_numbers <- function(r, what) {
 }
 
 # Through a class's own duplicated() method (of an atomic vector, a list
-# or a data frame): each later occurrence is looked up, by the method asked
-# of a pair, among the first occurrences of repeated values before it. The
-# time grows with the number of repeated values times the later
-# occurrences: R gives no faster way to learn which elements a method
-# takes for equal.
+# or a data frame). Most such methods take for equal what is stored alike,
+# and the first positions of x's storage (its elements, or its columns'
+# rows, compared in the compiled code) are then the method's: they are
+# taken when the method agrees with them (storage_firsts()). Otherwise each
+# later occurrence is looked up, by the method asked of a pair, among the
+# first occurrences of repeated values before it, in a time that grows
+# with the repeated values times the later occurrences: R gives no faster
+# way to learn which elements a method takes for equal.
 described_by_method <- function(x, what, off) {
-  later <- duplicated_forward(x)
-  firsts <- firsts_by(later, unname(repeated_by_method(x)),
-                      function(k, i) duplicated_forward(elements_of_class(x, c(k, i)))[2L])
+  firsts <- storage_firsts(x)
+  if (is.null(firsts)) {
+    firsts <- firsts_by(duplicated_forward(x), unname(repeated_by_method(x)),
+                        function(k, i) duplicated_forward(elements_of_class(x, c(k, i)))[2L])
+  }
   out <- described_from(firsts, what, off)
   if (is.atomic(x) && length(x) && !is.null(names(x))) names(out) <- names(x)
   out
+}
+
+# The first positions of x's storage, or NULL where x's duplicated() method
+# takes other elements for equal. The storage's groups are the method's
+# when the method, given x's elements a group after another (each group's
+# in their order), flags every element of each group but the first, and
+# the same with the groups in the opposite order: the first element of
+# each of the method's groups is then unflagged either way, so that it
+# heads a group of the storage's, with no element of its group in a group
+# before or after; each of the method's groups lies in one of the
+# storage's, and each of the storage's heads one of the method's.
+storage_firsts <- function(x) {
+  storage <- if (is.data.frame(x)) x else unclass(x)
+  class(storage) <- if (is.data.frame(x)) "data.frame"
+  m <- unname(described_numbers(resolved(storage, NULL, FALSE, "repeat_first", NULL), "first"))
+  n <- length(m)
+  if (n < 2L) return(m)
+  for (o in list(order(m, method = "radix"), order(-m, method = "radix"))) {
+    if (!identical(duplicated_forward(elements_of_class(x, o)), c(FALSE, m[o][-1L] == m[o][-n]))) return(NULL)
+  }
+  m
 }
 
 # The description `what` from the first positions, each incomparable

@@ -89,10 +89,13 @@
 #'   numbers, a vctrs class (`haven_labelled` among them) by its equality
 #'   proxy, all in the compiled code; any other class through its method,
 #'   in R, its flags from the method's forward answers for `x` and for `x`
-#'   reversed (not every method heeds `fromLast`), and the counts, first
-#'   positions, occurrences and groups in a time that grows with the
-#'   repeated values times their later occurrences (R gives no faster way
-#'   to learn which elements such a method takes for equal).
+#'   reversed (not every method heeds `fromLast`). The counts, first
+#'   positions, occurrences and groups of such a class are those of its
+#'   storage where its method, asked twice, agrees with them; where the
+#'   method takes other elements for equal, they are found pair by pair, in
+#'   a time that grows with the repeated values times their later
+#'   occurrences (R gives no faster way to learn which elements such a
+#'   method takes for equal).
 #' * A data frame, a tibble or a data.table is taken by rows where that is
 #'   what R does (`is_repeated()`, as [duplicated()]), its `integer64`
 #'   columns by their 64 bits; `repeats()` of a data.table is a data.table

@@ -105,10 +105,13 @@ to \code{which_na()}. In the repeated-value functions a class with its own
 numbers, a vctrs class (\code{haven_labelled} among them) by its equality
 proxy, all in the compiled code; any other class through its method,
 in R, its flags from the method's forward answers for \code{x} and for \code{x}
-reversed (not every method heeds \code{fromLast}), and the counts, first
-positions, occurrences and groups in a time that grows with the
-repeated values times their later occurrences (R gives no faster way
-to learn which elements such a method takes for equal).
+reversed (not every method heeds \code{fromLast}). The counts, first
+positions, occurrences and groups of such a class are those of its
+storage where its method, asked twice, agrees with them; where the
+method takes other elements for equal, they are found pair by pair, in
+a time that grows with the repeated values times their later
+occurrences (R gives no faster way to learn which elements such a
+method takes for equal).
 \item A data frame, a tibble or a data.table is taken by rows where that is
 what R does (\code{is_repeated()}, as \code{\link[=duplicated]{duplicated()}}), its \code{integer64}
 columns by their 64 bits; \code{repeats()} of a data.table is a data.table

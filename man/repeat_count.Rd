@@ -37,10 +37,11 @@ occurrences counted from the end.}
 \value{
 An integer vector, one number per element (or row), named after
 the elements of \code{x} as \code{\link[=is_repeated]{is_repeated()}}'s flags are. Every object is
-answered in the compiled code, in a time that grows with its size, but
-a class with a \code{\link[=duplicated]{duplicated()}} method that kelvo does not know
-(\link{kelvo_rules}), whose answers come through R in a time that grows
-with its repeated values times their later occurrences. More than
+answered in a time that grows with its size, but a class with a
+\code{\link[=duplicated]{duplicated()}} method of its own that takes for equal what its storage
+does not (\link{kelvo_rules}), whose answers come through that method in a
+time that grows with its repeated values times their later
+occurrences. More than
 2147483647 elements (or rows) are refused, with what to do instead:
 their answers would not fit an integer vector.
 }

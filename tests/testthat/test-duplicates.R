@@ -862,3 +862,37 @@ test_that("every argument of the seven, on every container the resolver takes, k
     expect_s3_class(call(repeats), "grouped_df")
   }
 })
+
+test_that("a class's own duplicated() method that agrees with the storage is asked twice, not pair by pair", {
+  calls <- 0
+  registerS3method("duplicated", "kelvo_counted", function(x, incomparables = FALSE, ...) {
+    calls <<- calls + 1
+    duplicated(unclass(x))
+  })
+  registerS3method("duplicated", "kelvo_coarse", function(x, incomparables = FALSE, ...) duplicated(unclass(x) %/% 10))
+  set.seed(9)
+  v <- sample(c(NA, 1:40), 300, TRUE)
+  counted <- structure(v, class = "kelvo_counted")
+  coarse <- structure(v, class = "kelvo_coarse")
+  for (what in c("first", "count", "nth", "group")) {
+    calls <- 0
+    got <- descriptions[[what]](counted)
+    expect_lte(calls, 2)  # the two checks of the storage's groups
+    expect_identical(got, described_by_duplicated(counted, what), label = what)
+    # A method coarser than the storage: its own answer, pair by pair.
+    expect_identical(descriptions[[what]](coarse), describe_by_idiom(v %/% 10, what), label = paste("coarse", what))
+  }
+  expect_identical(repeat_first(coarse, from_last = TRUE) != seq_along(v), duplicated(rev(unclass(coarse) %/% 10))[300:1])
+  # A frame whose class has a method of its own, by one column.
+  registerS3method("duplicated", "kelvo_by_a", function(x, incomparables = FALSE, ...) duplicated(x$a))
+  f <- structure(data.frame(a = c(1, 1, 2, 1), b = c("x", "y", "x", "x")), class = c("kelvo_by_a", "data.frame"))
+  expect_identical(repeat_count(f), c(3L, 3L, 1L, 3L))
+  f2 <- structure(data.frame(a = c(1, 1, 2, 1), b = c("x", "y", "x", "x")), class = c("kelvo_counted", "data.frame"))
+  registerS3method("duplicated", "kelvo_counted", function(x, incomparables = FALSE, ...) {
+    calls <<- calls + 1
+    duplicated(as.data.frame(unclass(x)))
+  })
+  calls <- 0
+  expect_identical(repeat_count(f2), c(2L, 1L, 1L, 2L))
+  expect_lte(calls, 4)
+})
