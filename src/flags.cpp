@@ -191,7 +191,7 @@ bool compiled_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
 }
 
 void integer_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
-  if (config.firsts || !narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, config);
+  if (!narrow_int_flags<INTSXP>(x, n, flags)) hashed_flags<INTSXP>(x, n, flags, config);
 }
 
 }  // namespace kelvo

@@ -26,8 +26,7 @@ bool narrow_range(SEXP x, R_xlen_t n, int* lo, int* hi, R_xlen_t* nas);
 // where it leaves them to R, and for more than 2147483647 elements.
 bool compiled_firsts(SEXP x, R_xlen_t n, int* firsts, const call_config& config);
 
-// The flags of an integer vector: counted over a narrow range, else hashed;
-// its first positions when config.firsts.
+// The flags of an integer vector: counted over a narrow range, else hashed.
 void integer_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // In a vector that R knows to be sorted and free of NA and NaN (a compact

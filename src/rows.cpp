@@ -381,8 +381,8 @@ SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
     return hashed_rows(x, config);
   }
   const R_xlen_t n = XLENGTH(keys);
-  SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));
-  integer_flags(keys, n, config.firsts ? INTEGER(flags) : LOGICAL(flags), config);
+  SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
+  integer_flags(keys, n, LOGICAL(flags), config);
   UNPROTECT(2);
   return flags;
 }

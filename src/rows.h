@@ -8,9 +8,9 @@
 namespace kelvo {
 
 // Flags the elements of a plain list that are identical() to another
-// element, when every element is NULL or an atomic vector without
-// attributes; false (nothing decided) otherwise, for R's duplicated(). With
-// config.firsts, each element's first position instead.
+// element, as R's duplicated() compares a list's elements; false (nothing
+// decided) for more than 2147483647 elements. With config.firsts, each
+// element's first position instead.
 bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 
 // The flags of the rows of a data frame that equal another row, as a new
@@ -19,8 +19,6 @@ bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
 // keep only their low knobs.row_hash_bits bits (C_repeated_tuned), so that
 // rows of different values meet and are compared in full, and the parts and
 // threads are set (C_repeated_parted).
-// With config.firsts, each row's answer is instead the position of the first
-// row equal to it, as a new integer vector.
 // Rows of exact keys (exact_keys_of_rows()) are flagged as the vector of
 // their keys, the others by their hashes (hashed_rows()).
 SEXP repeated_rows(SEXP x, const call_config& config);
