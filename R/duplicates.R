@@ -491,11 +491,11 @@ repeat_count <- function(x, by = NULL, incomparables = FALSE) {
   # x alone, a vector without a class or a frame of the class "data.frame"
   # alone (two columns or more), goes to the routine as it is: the one call
   # into C, but where the routine, reading the columns' kinds only, leaves
-  # the frame to resolved() (a matrix, data-frame or POSIXlt column), and
-  # for a vector too long for its answers. (Written out in each function:
+  # the frame to resolved() (a matrix, data-frame or POSIXlt column). (Written out in each function:
   # a closure call would be most of what the R layer costs.)
-  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
-      !is.null(out <- .Call(C_repeat_numbers, x, "count", is.list(x), NULL))) return(out)
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "count", FALSE, NULL))
+  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "count", TRUE, NULL))) return(out)
   described(x, "count", by, incomparables, "repeat_count", sys.call())
 }
 
@@ -503,8 +503,9 @@ repeat_count <- function(x, by = NULL, incomparables = FALSE) {
 #' @export
 repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
   # (x alone: as in repeat_count().)
-  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
-      !is.null(out <- .Call(C_repeat_numbers, x, "first", is.list(x), NULL))) return(out)
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "first", FALSE, NULL))
+  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "first", TRUE, NULL))) return(out)
   described(x, if (from_last_flag(from_last, sys.call())) "last" else "first", by, incomparables, "repeat_first",
             sys.call())
 }
@@ -513,8 +514,9 @@ repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE)
 #' @export
 repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
   # (x alone: as in repeat_count().)
-  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
-      !is.null(out <- .Call(C_repeat_numbers, x, "nth", is.list(x), NULL))) return(out)
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "nth", FALSE, NULL))
+  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "nth", TRUE, NULL))) return(out)
   described(x, if (from_last_flag(from_last, sys.call())) "nth_last" else "nth", by, incomparables, "repeat_nth",
             sys.call())
 }
@@ -523,8 +525,9 @@ repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
 #' @export
 repeat_group <- function(x, by = NULL, incomparables = FALSE) {
   # (x alone: as in repeat_count().)
-  if (nargs() == 1L && (is.atomic(x) && !is.object(x) || length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame") &&
-      !is.null(out <- .Call(C_repeat_numbers, x, "group", is.list(x), NULL))) return(out)
+  if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "group", FALSE, NULL))
+  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+      !is.null(out <- .Call(C_repeat_numbers, x, "group", TRUE, NULL))) return(out)
   described(x, "group", by, incomparables, "repeat_group", sys.call())
 }
 
@@ -538,12 +541,17 @@ from_last_flag <- function(from_last, call) {
 # "nth_last"), taken as resolved() takes it.
 described <- function(x, what, by, incomparables, fun, call) {
   r <- resolved(x, by, incomparables, fun, call)
-  if (r$n > 2147483647) {
-    abort(sprintf(paste0("'x' has %.0f %s: %s() takes up to 2147483647 (its answers are integers); ",
-                         "split x, or use match(x, x) for first positions."), r$n,
-                  if (is.data.frame(x)) "rows" else "elements", fun), call)
-  }
+  if (r$n > 2147483647) refuse_too_long(r$n, is.data.frame(x), fun, call)
   described_numbers(r, what)
+}
+
+# More than 2147483647 elements (rows), whose answers would not fit an
+# integer vector, refused in the user's call. The routine calls it too, for
+# a vector given alone, so that the short way into it checks no length.
+refuse_too_long <- function(n, rows, fun, call = sys.call(-1)) {
+  abort(sprintf(paste0("'x' has %.0f %s: %s() takes up to 2147483647 (its answers are integers); ",
+                       "split x, or use match(x, x) for first positions."), n, if (rows) "rows" else "elements", fun),
+        call)
 }
 
 # The same of what resolved() found, in one call of the routine.

@@ -332,6 +332,22 @@ bool narrow_described(SEXP x, R_xlen_t n, described what, const int* off, int* a
   return true;
 }
 
+// A vector of n elements, more than its answers can number, refused by the
+// R function that refuses it (refuse_too_long() in R/duplicates.R), in the
+// call of the user's function that called the routine.
+[[noreturn]] void refuse_too_long(R_xlen_t n, described as) {
+  const char* fun = as == described::count ? "repeat_count"
+                    : as == described::group ? "repeat_group"
+                    : as == described::nth || as == described::nth_last ? "repeat_nth"
+                                                                         : "repeat_first";
+  SEXP ns = PROTECT(R_FindNamespace(PROTECT(Rf_mkString("kelvo"))));
+  SEXP call = PROTECT(Rf_lang4(Rf_install("refuse_too_long"), PROTECT(Rf_ScalarReal(static_cast<double>(n))),
+                               Rf_ScalarLogical(FALSE), PROTECT(Rf_mkString(fun))));
+  Rf_eval(call, ns);
+  UNPROTECT(5);
+  Rf_error("'x' has more than 2147483647 elements.");  // (refuse_too_long() does not return)
+}
+
 described described_as(SEXP what) {
   const char* w = TYPEOF(what) == STRSXP && XLENGTH(what) == 1 ? CHAR(STRING_ELT(what, 0)) : "";
   if (std::strcmp(w, "first") == 0) return described::first;
@@ -447,7 +463,12 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
-  if (n > int_max) return R_NilValue;  // (the answers would not fit: the R functions refuse x)
+  if (n > int_max) {
+    // The answers would not fit an integer vector: a frame is left to the R
+    // functions, which refuse it, and a vector refused in their words.
+    if (!by_rows) refuse_too_long(n, as);
+    return R_NilValue;
+  }
   const int* off = incomparable != R_NilValue ? LOGICAL_RO(incomparable) : nullptr;
   // Rows that have exact keys are described as the vector of their keys.
   SEXP keys = PROTECT(by_rows ? exact_keys_of_rows(x) : x);
