@@ -100,7 +100,7 @@
 is_repeated <- function(x, by = NULL, incomparables = FALSE) {
   if (nargs() == 1L) {
     if (!is.object(x) && (is.atomic(x) || is_plain_list(x))) return(.Call(C_repeated, x))
-    if (length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" && !is.null(out <- .Call(C_repeated_rows, x))) return(out)
+    if (length(oldClass(x)) == 1L && oldClass(x) == "data.frame" && !is.null(out <- .Call(C_repeated_rows, x))) return(out)
   }
   repeated_flags(resolved(x, by, incomparables, "is_repeated", sys.call()))
 }
@@ -489,12 +489,13 @@ rows_by_own_method <- function(x) {
 #' repeat_nth(x, from_last = TRUE)
 repeat_count <- function(x, by = NULL, incomparables = FALSE) {
   # x alone, a vector without a class or a frame of the class "data.frame"
-  # alone (two columns or more), goes to the routine as it is: the one call
-  # into C, but where the routine, reading the columns' kinds only, leaves
-  # the frame to resolved() (a matrix, data-frame or POSIXlt column). (Written out in each function:
+  # alone, goes to the routine as it is: the one call into C, but where the
+  # routine, reading the columns' kinds only, leaves the frame to
+  # resolved() (fewer than two columns; a matrix, data-frame or POSIXlt
+  # column). (length() of a frame would dispatch, at half a microsecond.) (Written out in each function:
   # a closure call would be most of what the R layer costs.)
   if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "count", FALSE, NULL))
-  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+  if (nargs() == 1L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
       !is.null(out <- .Call(C_repeat_numbers, x, "count", TRUE, NULL))) return(out)
   described(x, "count", by, incomparables, "repeat_count", sys.call())
 }
@@ -504,7 +505,7 @@ repeat_count <- function(x, by = NULL, incomparables = FALSE) {
 repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
   # (x alone: as in repeat_count().)
   if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "first", FALSE, NULL))
-  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+  if (nargs() == 1L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
       !is.null(out <- .Call(C_repeat_numbers, x, "first", TRUE, NULL))) return(out)
   described(x, if (from_last_flag(from_last, sys.call())) "last" else "first", by, incomparables, "repeat_first",
             sys.call())
@@ -515,7 +516,7 @@ repeat_first <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE)
 repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
   # (x alone: as in repeat_count().)
   if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "nth", FALSE, NULL))
-  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+  if (nargs() == 1L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
       !is.null(out <- .Call(C_repeat_numbers, x, "nth", TRUE, NULL))) return(out)
   described(x, if (from_last_flag(from_last, sys.call())) "nth_last" else "nth", by, incomparables, "repeat_nth",
             sys.call())
@@ -526,7 +527,7 @@ repeat_nth <- function(x, by = NULL, incomparables = FALSE, from_last = FALSE) {
 repeat_group <- function(x, by = NULL, incomparables = FALSE) {
   # (x alone: as in repeat_count().)
   if (nargs() == 1L && is.atomic(x) && !is.object(x)) return(.Call(C_repeat_numbers, x, "group", FALSE, NULL))
-  if (nargs() == 1L && length(x) >= 2L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
+  if (nargs() == 1L && length(oldClass(x)) == 1L && oldClass(x) == "data.frame" &&
       !is.null(out <- .Call(C_repeat_numbers, x, "group", TRUE, NULL))) return(out)
   described(x, "group", by, incomparables, "repeat_group", sys.call())
 }

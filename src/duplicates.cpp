@@ -459,7 +459,8 @@ extern "C" SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable
   const described as = described_as(what);
   const call_config config = configured();
   const bool by_rows = Rf_asLogical(rows) == TRUE;
-  const R_xlen_t n = by_rows ? (Rf_xlength(x) > 0 ? Rf_xlength(VECTOR_ELT(x, 0)) : 0) : Rf_xlength(x);
+  if (by_rows && (TYPEOF(x) != VECSXP || Rf_xlength(x) < 2)) return R_NilValue;  // (one column, or none: R's)
+  const R_xlen_t n = by_rows ? Rf_xlength(VECTOR_ELT(x, 0)) : Rf_xlength(x);
   if (incomparable != R_NilValue && (TYPEOF(incomparable) != LGLSXP || XLENGTH(incomparable) != n))
     Rf_error("'incomparable' must be NULL or a logical vector of one flag per element.");
   if (n == 0) return Rf_allocVector(INTSXP, 0);
