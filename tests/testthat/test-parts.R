@@ -264,6 +264,14 @@ test_that("counts in parts are the whole vector's, and its rows', for every thre
       options(old)
     }
   }
+  # Text under two marks whose strings are many enough for parts, and in
+  # UTF-8 few enough for one table: the counts of the pass that gave up are
+  # not the second pass's.
+  words <- paste0("caf\u00e9", seq_len(2e5))
+  two <- sample(c(words, latin, iconv(words, "UTF-8", "latin1")))
+  expect_identical(.Call(kelvo:::C_repeated_plan, two)[["parts"]], 1)  # (the plan of the second pass)
+  expect_gt(.Call(kelvo:::C_repeated_plan, c(words, paste0("x", words)))[["parts"]], 1)  # (as many strings, one mark)
+  expect_same(repeat_count(two), count_of(two), "two marks, one table in UTF-8")
   x <- inputs$doubles
   x[sample(length(x), 1e4)] <- NA
   want <- count_of(x)
