@@ -367,8 +367,8 @@ by_columns <- function(x, by, call) {
 # Which elements of x equal nothing, as a logical vector, or NULL when
 # `incomparables` is FALSE: those whose value is among `incomparables`.
 # An atomic vector's are found as %in% finds them (a factor by its labels;
-# integer64 by its 64 bits, which %in% matched as doubles before R 4.1.0,
-# whose match() takes an object by its as.character());
+# integer64 by its 64 bits, where %in% would match its text against a
+# double's, "100000" against "1e+05");
 # a list's as duplicated(x, incomparables = NA) finds them (R coerces
 # incomparables to a list, so NA is the element NA). That method leaves
 # an incomparable element unflagged, so the incomparable elements are

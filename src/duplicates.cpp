@@ -10,8 +10,9 @@ using namespace kelvo;
 namespace {
 
 // R's answer through its own duplicate detection, run forward and from the
-// last element: lists, expression vectors, strings whose addresses are not
-// R's equality. Returns the forward flags with the backward flags ORed in.
+// last element: lists of more than 2147483647 elements, and objects of
+// other types given to the routines (which R refuses, or answers). Returns
+// the forward flags with the backward flags ORed in.
 SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
   SEXP forward = PROTECT(Rf_duplicated(x, FALSE));
   SEXP backward = Rf_duplicated(x, TRUE);  // nothing allocates while it is read

@@ -35,6 +35,9 @@ trap 'rm -rf "$work"' EXIT
 # seconds. A run that crashes (a mutation can corrupt memory) counts as
 # caught.
 first_failure() {
+  # (Memory capped but for the long tests, so that a mutant that allocates
+  # without bound fails its test instead of exhausting the machine.)
+  [ "$2" = long ] || ulimit -v 16000000
   cd "$work/clean" && KELVO_TEST_LONG=$([ "$2" = long ] && echo 1 || echo 0) \
     NOT_CRAN=$([ "$2" = slow ] && echo true || echo false) FIRST="$(tests_first "${3:-}")" \
     R_LIBS="$1" Rscript -e '

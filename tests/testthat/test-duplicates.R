@@ -592,6 +592,10 @@ test_that("objects answered through R are described with the flags' equality: in
   expect_identical(is_repeated(i64, incomparables = NA), c(TRUE, FALSE, FALSE, TRUE, FALSE))
   expect_identical(repeat_count(i64, incomparables = bit64::as.integer64(0)), c(1L, 2L, 1L, 1L, 2L))
   expect_identical(repeat_count(i64, incomparables = 0), c(1L, 2L, 1L, 1L, 2L))
+  # A double incomparable whose text is not the integer's ("1e+05").
+  big <- bit64::as.integer64(c(1e5, 1e5, 7, 7))
+  expect_identical(is_repeated(big, incomparables = 1e5), c(FALSE, FALSE, TRUE, TRUE))
+  expect_identical(repeat_count(big, incomparables = 1e5), c(1L, 1L, 2L, 2L))
   latin1 <- iconv("caf\u00e9", "UTF-8", "latin1")
   mixed <- data.frame(x = bit64::as.integer64(c(0, NA, 0)), s = c("caf\u00e9", latin1, latin1))  # through R
   expect_identical(repeat_count(mixed), c(2L, 1L, 2L))  # NA is not 0
