@@ -55,6 +55,13 @@ news_claims <- sprintf(paste("peaks at %s MB with its answer, collapse's `fdupli
                        span(peak(1e6, "kelvo"), mb), span(peak(1e6, "collapse"), mb), span(peak(1e7, "kelvo"), mb),
                        span(peak(1e7, "collapse"), mb))
 
+# The objects once described through R: a list of named numbers, against vctrs.
+objects <- utils::read.csv("bench/objects.csv", check.names = FALSE)
+named <- objects[objects$input == "list of named scalars", ]
+sig <- function(v) format(signif(v, 2))
+news_claims <- c(news_claims, sprintf("a list of named numbers takes %s ns an element, %s of vctrs' time (`bench/objects.csv`)",
+                                      span(named$kelvo_ns, sig), span(named$over_vctrs, sig)))
+
 found <- c(vapply(claims, function(k) grepl(k, readme, fixed = TRUE), NA),
            vapply(news_claims, function(k) grepl(k, news, fixed = TRUE), NA))
 where <- rep(c("README", "NEWS"), c(length(claims), length(news_claims)))
