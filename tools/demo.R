@@ -18,6 +18,8 @@ print(is_repeated(data.frame(k = c(1, 2, 1), v = c("x", "y", "x"))))
 cat("\nrepeat_count(<data frame>, by = \"id\", incomparables = NA): a missing id equals no row:\n")
 print(repeat_count(data.frame(id = c(1, 2, 1, NA, NA), day = c("mon", "tue", "mon", "fri", "fri")), by = "id",
                    incomparables = NA))
+cat("\nrepeats(mtcars, by = c(\"cyl\", \"gear\"), count = \"n\", sort = TRUE): the duplicates, counted, most first:\n")
+print(head(repeats(mtcars, by = c("cyl", "gear"), count = "n", sort = TRUE)[c("cyl", "gear", "n")], 4))
 cat("\nwhich_na(1:1e9) answers without expanding the sequence:\n")
 seconds <- system.time(print(which_na(1:1e9)))[["elapsed"]]
 cat(sprintf("(in %.3f seconds)\n", seconds))
