@@ -675,6 +675,18 @@ bench_memory <- function(largest = 1e7) {
   invisible(tab)
 }
 
+# Nanoseconds per element of each of `exprs` on n elements, side by side
+# in one bench::mark(): below 1e6 elements each iteration is a loop of
+# calls over about `elements` elements in all, as compare_flags() times
+# them, and a collection runs first.
+ns_per_element <- function(exprs, n, elements, env = parent.frame()) {
+  calls <- if (n < 1e6) max(1, round(elements / n)) else 1
+  if (calls > 1) exprs <- lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e)))
+  invisible(gc())
+  t <- time_one(exprs, check = FALSE, min_iterations = 3, env = env)
+  t$median_ms * 1e6 / n / calls
+}
+
 # The four descriptions of repeated values (counts, first positions,
 # occurrences, groups) against their base idioms and the peers that answer
 # the same, side by side in one bench::mark() per function and input, sizes
@@ -731,14 +743,9 @@ bench_describe <- function(largest = 1e7) {
         exprs <- Filter(Negate(is.null), jobs[[what]])
         if (!is.null(idiom[[what]]) && !identical(eval(exprs$kelvo), as.integer(idiom[[what]])))
           stop(what, " of ", input, " differs from its idiom")
-        # Below 1e6 elements each iteration is a loop of calls, as compare_flags() times them.
-        calls <- if (n < 1e6) max(1, round(2e5 / n)) else 1
-        if (calls > 1) exprs <- lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e)))
-        invisible(gc())
-        t <- time_one(exprs, check = FALSE, min_iterations = 3)
-        ns <- t$median_ms * 1e6 / n / calls
+        ns <- ns_per_element(exprs, n, 2e5)
         rows[[length(rows) + 1]] <- data.frame(n = n, input = input, fun = paste0("repeat_", what),
-                                               peer = t$expression, ns = ns, ratio = ns[1] / ns)
+                                               peer = names(exprs), ns = ns, ratio = ns[1] / ns)
       }
     }
     cat("done", format(n), "\n")
@@ -791,11 +798,7 @@ bench_objects <- function(largest = 1e6) {
         got <- eval(exprs$kelvo)
         if (!identical(as.integer(unname(got)), as.integer(eval(exprs$vctrs))))
           stop(fun, " of ", input, " differs from vctrs")
-        calls <- if (n < 1e6) max(1, round(1e5 / n)) else 1
-        if (calls > 1) exprs <- lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e)))
-        invisible(gc())
-        t <- time_one(exprs, check = FALSE, min_iterations = 3)
-        ns <- t$median_ms * 1e6 / n / calls
+        ns <- ns_per_element(exprs, n, 1e5)
         rows[[length(rows) + 1]] <- data.frame(n = n, input = input, fun = fun, kelvo_ns = ns[1], vctrs_ns = ns[2],
                                                over_vctrs = ns[1] / ns[2],
                                                over_is_repeated = if (length(ns) > 2) ns[1] / ns[3] else 1)
