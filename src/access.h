@@ -212,6 +212,10 @@ inline bool sorted_without_na(SEXP x, bool* increasing) {
   else return false;
   return true;
 }
+inline bool sorted_without_na(SEXP x) {
+  bool increasing;
+  return sorted_without_na(x, &increasing);
+}
 
 }  // namespace kelvo
 

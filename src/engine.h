@@ -1,25 +1,26 @@
-// The engine of distinct values: a call's configuration, the one decision
-// that a sample makes for it (one table or parts, how many, how many
-// threads), and the pass that flags the repeated items of a vector, or the
-// hashes of rows, through the table (table.h) or the parts (parts.h).
+// The engine of distinct values: a call's configuration, what it asks and
+// what came of it, the one decision that a sample makes for it (one table
+// or parts, how many, how many threads), and the pass that answers for
+// the items of a vector, or the hashes of rows, through the table
+// (table.h) or the parts (parts.h).
 #ifndef KELVO_ENGINE_H
 #define KELVO_ENGINE_H
 
 #include "parts.h"
 #include "table.h"
+#include "threads.h"
 
 namespace kelvo {
 
-// The knobs of the engine, which only the test aids turn (C_repeated_tuned,
-// C_repeated_parted): how many top bits of a vector's hashes to keep, and
-// how many low bits of a row's 32-bit hash (fewer, so that different values
-// share their slots and tags and are told apart by their keys); slots of
-// 64-bit positions as a vector of more than 2147483647 elements has them; a
-// table of 2^fixed_bits slots that never grows (0: sized and grown as
-// usual); the number of parts' bits (-1: as the sample says, 0: one table)
-// and of threads (0: as the call's configuration says); and items of more
-// than 4 bytes scattered in groups whatever their number
-// (partitioned_flags()).
+// The knobs of the engine, which only the test aids turn (src/aids.cpp):
+// how many top bits of a vector's hashes to keep, and how many low bits of
+// a row's 32-bit hash (fewer, so that different values share their slots
+// and tags and are told apart by their keys); slots of 64-bit positions as
+// a vector of more than 2147483647 elements has them; a table of
+// 2^fixed_bits slots that never grows (0: sized and grown as usual); the
+// number of parts' bits (-1: as the sample says, 0: one table) and of
+// threads (0: as the option says); and items of more than 4 bytes
+// scattered in groups whatever their number (partitioned()).
 struct table_knobs {
   int hash_bits = 64;
   int row_hash_bits = 32;
@@ -30,43 +31,62 @@ struct table_knobs {
   bool grouped = false;
 };
 
-// What a call to a repeated-value routine is configured with, once, as it
-// enters (configured(), threads.cpp): the threads the option kelvo.threads
-// asks for, checked there, and the knobs.
-struct engine_plan;
-struct call_config {
+// What a call of the repeated values is configured with, read once as it
+// enters and not changed after: the threads the option kelvo.threads asks
+// for, and the knobs.
+struct engine_config {
   int threads = 2;
-  bool firsts = false;  // the answer is each item's first position, not its flag (repeat_first() and kin)
-  // repeat_count(): where the parts answer, each item's count in place of
-  // its first position, and *counted set to say so (the items of a value
-  // share a part, so a part counts its own); nullptr: first positions.
-  bool* counted = nullptr;
   table_knobs knobs;
-  engine_plan* report = nullptr;  // a test aid's (C_repeated_plan): the plan of the call's table, if any
+};
+inline engine_config configured() {
+  engine_config config;
+  config.threads = option_threads();
+  return config;
+}
+
+// What a caller asks for each item: its flag (repeated or not), the
+// position of its value's first occurrence, the number of items of its
+// value, its value's number in order of first appearance, which
+// occurrence of its value it is, the last position of its value, or which
+// occurrence it is counting from the last. The engine makes the first four
+// (counts and groups where it can as it goes); the others are described
+// from first positions (describe.h).
+enum class answer { flags, firsts, counts, groups, nths, lasts, nth_lasts };
+
+// The decision for a call's n items, made once: the first table's size
+// (2^bits slots), the parts (2^part_bits, 0 for one table), the threads
+// they are shared among, and the number of distinct values expected.
+struct engine_plan {
+  int bits = 0;
+  int part_bits = 0;
+  int threads = 1;
+  double values = 0;
 };
 
-// The configuration of a call as it enters: kelvo.threads read (unset or
-// NULL: 2, as R's mc.cores) and refused, in the user's call, when it is not
-// one whole number of at least 1.
-call_config configured();
-
-// The threads a call that asks for `asked` may use: no more than
-// most_threads, the cores, OMP_THREAD_LIMIT or, under R CMD check
-// (_R_CHECK_LIMIT_CORES_ set, and not to "false"), 2.
-int usable_threads(int asked);
+// What a pass of the engine did: what its answers are (`made`: first
+// positions where counts or groups were asked and the pass could not make
+// them as it went; the caller describes them after), and the plan it
+// followed (`planned`: a table was used).
+struct outcome {
+  answer made = answer::flags;
+  bool planned = false;
+  engine_plan plan;
+};
 
 // How many elements a vector of n is sampled by: some thousands spread
 // evenly over it. A sample of 16384 sees about 80 repeats where a vector of
 // 1e6 elements holds 4e5 values: enough to size its table within a tenth. A
 // smaller vector is sampled a sixteenth: a larger share cost a noticeable
 // part of the call and sized no table better (bench/NOTES.md).
-inline int sample_size(R_xlen_t n) { return n / 16 < 16384 ? static_cast<int>(n / 16) : 16384; }
+// The distinct keys among m elements (at most sample_most) spread evenly
+// over the n.
+constexpr int sample_most = 16384, sample_bits = 15;
+static_assert(sample_most <= (1 << sample_bits) / 2, "the sample's table must stay at most half full");
+inline int sample_size(R_xlen_t n) { return n / 16 < sample_most ? static_cast<int>(n / 16) : sample_most; }
 
-// The distinct keys among m elements spread evenly over the n.
 template <class Keys>
 int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
   using Key = decltype(key_at(0));
-  constexpr int sample_bits = 15;
   Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
   char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
   std::memset(taken, 0, std::size_t(1) << sample_bits);
@@ -84,16 +104,6 @@ int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
   return distinct;
 }
 
-// The decision for a call's n items, made once: the first table's size
-// (2^bits slots), the parts (2^part_bits, 0 for one table), the threads
-// they are shared among, and the number of distinct values expected.
-struct engine_plan {
-  int bits = 0;
-  int part_bits = 0;
-  int threads = 1;
-  double values = 0;
-};
-
 // A small vector gets a table for n at once. A larger one is sized by the
 // distinct keys of a sample, so that a vector of few values keeps a small
 // table that stays in cache, and one of many values is not moved again and
@@ -104,7 +114,7 @@ struct engine_plan {
 // R's); their positions are 32-bit (`narrow_positions`).
 template <class Keys>
 engine_plan plan_for(const Keys& key_at, R_xlen_t n, bool strings, bool anywhere, bool narrow_positions,
-                     const call_config& config) {
+                     const engine_config& config) {
   const table_knobs& knobs = config.knobs;
   engine_plan plan;
   plan.values = static_cast<double>(n);
@@ -121,7 +131,7 @@ engine_plan plan_for(const Keys& key_at, R_xlen_t n, bool strings, bool anywhere
     plan.bits = bits > 10 ? bits : 10;
   }
   if (!narrow_positions) return plan;
-  plan.part_bits = knobs.part_bits >= 0 ? knobs.part_bits : part_bits_for(plan.values, n, strings);
+  plan.part_bits = knobs.part_bits >= 0 ? knobs.part_bits : part_bits_for(plan.values, strings);
   if (plan.part_bits > 0)
     plan.threads = !anywhere ? 1 : knobs.threads > 0 ? knobs.threads : usable_threads(config.threads);
   return plan;
@@ -142,6 +152,7 @@ struct top_hash_bits {
 // A vector's items as its one table hashes them (table.h).
 template <class Narrow> struct vector_hasher {
   Narrow narrow;
+  static constexpr bool fetches = true;
   template <class Key> std::uint64_t in_place(const Key& k) const { return narrow(hash_of(k)); }
   template <class Key> std::uint64_t from_memory(const Key& k) const { return narrow(memory_hash_of(k)); }
 };
@@ -151,19 +162,17 @@ template <class Narrow> struct vector_hasher {
 template <int RTYPE, class Same> struct vector_held {
   element_keys<RTYPE> keys;
   Same same_rows;
-  static constexpr bool by_keys = decides_alone<Same>;
+  static constexpr bool by_keys = decides_alone<Same>, touches = true;
   auto key(R_xlen_t j) const { return keys(j); }
   bool same(R_xlen_t j, R_xlen_t i) const { return same_rows(j, i); }
   void touch(R_xlen_t j) const { keys.touch(j); }
 };
 
-// The flags of x through one table of Pos slots, sized 2^bits to begin
-// with (First 0: no flag carries a first occurrence's 2, the distinct
-// strings being gathered as they enter), or its first positions (First
-// first_positions). A small first table lives on the stack. A larger one may take the
-// kept slots: then the pass runs within keeping_slots(), so that they are
-// free again however it ends (which costs a small call too much to pay
-// always).
+// The answers for x through one table of Pos slots, sized 2^bits to begin
+// with (`fixed`: never grown). A small first table lives on the stack. A
+// larger one may take the kept slots: then the pass runs within
+// keeping_slots(), so that they are free again however it ends (which
+// costs a small call too much to pay always).
 //
 // Strings (`marks` given) are keyed by their addresses, and the answer
 // stands only where the encoding marks of the distinct strings say that
@@ -173,9 +182,9 @@ template <int RTYPE, class Same> struct vector_held {
 // read once, from memory already on its way, without a second walk over
 // the vector. The pass stops at the first run whose marks rule addresses
 // out (R's duplicated() then answers).
-template <int RTYPE, int First, class Pos, class Narrow, class Same>
-void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const element_keys<RTYPE>& key_at,
-                     Narrow narrow, const Same& same, string_marks* marks) {
+template <int RTYPE, class Pos, class Answer, class Narrow, class Same>
+void one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const element_keys<RTYPE>& key_at,
+               Narrow narrow, const Same& same, string_marks* marks) {
   distinct_table<Pos, r_slots> t;
   t.lay_out(n);
   t.memory.begin();
@@ -212,7 +221,7 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
             SEXP* got = fresh[cur];
             R_xlen_t* got_at = at[cur];
             int c = 0;
-            raise_fault(probe_items<First>(t, q, base, m_run, n, flags, key, hash, held, [&](R_xlen_t i, bool is_new) {
+            raise_fault(probe_items(t, q, base, m_run, n, key, hash, held, answer, [&](R_xlen_t i, bool is_new) {
               got[c] = q[i];
               got_at[c] = base + i;
               c += is_new;
@@ -231,7 +240,7 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
       }
     }
     for_blocks<RTYPE>(x, n, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-      raise_fault(probe_items<First>(t, p, start, len, n, flags, key, hash, held));
+      raise_fault(probe_items(t, p, start, len, n, key, hash, held, answer));
       return true;
     });
     t.memory.drop();
@@ -241,58 +250,61 @@ void one_table_flags(SEXP x, R_xlen_t n, int* flags, int bits, bool fixed, const
   UNPROTECT(2);
 }
 
-// Flags the repeated elements of x (n of them) into flags, through one
-// table or a part at a time, as plan_for() decides. same(j, i) says whether
-// elements j and i whose keys are equal are equal (keys_decide: always);
-// `same_anywhere` that it calls nothing of R's, so that the parts may be
-// shared among threads. Strings are keyed by address and must come with
-// `marks`, in which the marks of their distinct strings are noted, or as
-// many as it took to rule addresses out. Slots hold 32-bit positions up to
-// 2147483647 elements, 64-bit ones beyond (or when knobs.wide).
+// Answers `asked` for the items of x (n of them) into out, through one
+// table or a part at a time, as plan_for() decides, and says in `done`
+// what out holds (first positions where counts or groups could not be
+// made in the pass) and the plan. same(j, i) says whether elements j and i
+// whose keys are equal are equal (keys_decide: always); `same_anywhere`
+// that it calls nothing of R's, so that the parts may be shared among
+// threads. Strings are keyed by address and must come with `marks`, in
+// which the marks of their distinct strings are noted, or as many as it
+// took to rule addresses out. Slots hold 32-bit positions up to 2147483647
+// elements, 64-bit ones beyond (or when knobs.wide); every answer but the
+// flags is for at most 2147483647 items.
 template <int RTYPE, class Same = keys_decide>
-void hashed_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config, Same same = {},
-                  bool same_anywhere = true, string_marks* marks = nullptr) {
+void hashed(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer asked, outcome& done, Same same = {},
+            bool same_anywhere = true, string_marks* marks = nullptr) {
   const table_knobs& knobs = config.knobs;
   const element_keys<RTYPE> key_at(x);
   const bool narrow_positions = n <= int_max && !knobs.wide;
   const engine_plan plan = plan_for(key_at, n, RTYPE == STRSXP, same_anywhere, narrow_positions, config);
-  if (config.report != nullptr) *config.report = plan;
-  // A string's first occurrence is flagged 2 in a part, where the distinct
-  // strings are sorted by address before their marks are read (a first
-  // position tells them apart by itself).
-  constexpr int first = RTYPE == STRSXP ? 2 : 0;
+  done.plan = plan;
+  done.planned = true;
   auto with = [&](auto narrow) {
-    // In parts: flags or first positions, and the marks of the distinct
-    // strings read either way.
-    auto in_parts = [&](auto first_of, bool counts) {
-      constexpr int First = decltype(first_of)::value;
+    if (plan.part_bits > 0) {
+      // A part counts its own items (a value's items share a part), but
+      // numbers its groups only among its own.
+      const part_answer in_parts = asked == answer::flags    ? part_answer::flags
+                                   : asked == answer::counts ? part_answer::counts
+                                                             : part_answer::firsts;
+      done.made = asked == answer::flags || asked == answer::counts ? asked : answer::firsts;
+      const part_plan parted{plan.part_bits, plan.threads, plan.values};
       if constexpr (decides_alone<Same>) {
         using Key = decltype(key_at(0));
-        partitioned_flags<Key, First>(vector_items<RTYPE>(x, n), n, flags, plan.part_bits, plan.values,
-                                      plan.threads, narrow, same, marks, knobs.grouped, counts);
+        partitioned<Key>(vector_items<RTYPE>(x, n), n, out, in_parts, parted, narrow, same, marks, knobs.grouped);
       } else {
-        partitioned_flags<row_item, First>(row_items(x, n), n, flags, plan.part_bits, plan.values, plan.threads,
-                                           narrow, same, nullptr, knobs.grouped, counts);
+        partitioned<row_item>(row_items(x, n), n, out, in_parts, parted, narrow, same, nullptr, knobs.grouped);
       }
-    };
-    if (plan.part_bits > 0) {
-      if (config.firsts) {
-        const bool counts = config.counted != nullptr;
-        in_parts(std::integral_constant<int, first_positions>(), counts);
-        if (counts) *config.counted = true;
-      } else {
-        in_parts(std::integral_constant<int, first>(), false);
-      }
-    } else if (config.firsts) {
-      // (positions in an int: the routines answer up to 2147483647 items)
-      one_table_flags<RTYPE, first_positions, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at,
-                                                             narrow, same, marks);
-    } else if (narrow_positions) {
-      one_table_flags<RTYPE, 0, std::uint32_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
-                                               marks);
-    } else {
-      one_table_flags<RTYPE, 0, std::uint64_t>(x, n, flags, plan.bits, knobs.fixed_bits > 0, key_at, narrow, same,
-                                               marks);
+      return;
+    }
+    const bool fixed = knobs.fixed_bits > 0;
+    // (counts and the rest are described from first positions after)
+    done.made = asked == answer::flags || asked == answer::groups ? asked : answer::firsts;
+    switch (done.made) {
+    case answer::flags:
+      if (narrow_positions)
+        one_table<RTYPE, std::uint32_t>(x, n, flag_answer<int, false>{out}, plan.bits, fixed, key_at, narrow, same,
+                                        marks);
+      else
+        one_table<RTYPE, std::uint64_t>(x, n, flag_answer<int, false>{out}, plan.bits, fixed, key_at, narrow, same,
+                                        marks);
+      break;
+    case answer::groups:
+      one_table<RTYPE, std::uint32_t>(x, n, group_answer{out, 0}, plan.bits, fixed, key_at, narrow, same, marks);
+      break;
+    default:
+      one_table<RTYPE, std::uint32_t>(x, n, first_answer<int>{out}, plan.bits, fixed, key_at, narrow, same, marks);
+      break;
     }
   };
   if (knobs.hash_bits >= 64) return with(full_hash());

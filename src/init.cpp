@@ -34,13 +34,15 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_trimmed_plain, 3),   // rm_prefix() and rm_suffix() of plain strings
     CALLDEF(C_parity_plain, 3),    // is_even() and is_odd() of plain numbers
     CALLDEF(C_whole_plain, 3),     // is_whole() and is_wholenumber() of plain numbers
-    CALLDEF(C_region_only, 2),     // a test aid: src/regions.cpp
-    CALLDEF(C_repeated_tuned, 4),  // a test aid: the table's knobs
-    CALLDEF(C_kept_table, 0),      // a test aid: the kept slots
-    CALLDEF(C_repeated_parted, 5), // a test aid: the parts and threads
-    CALLDEF(C_firsts_parted, 5),   // a test aid: first positions through the parts and threads
-    CALLDEF(C_part_threads, 0),    // a test aid: the threads the parts are shared among
-    CALLDEF(C_repeated_plan, 1),   // a test aid: what the engine decided for a call
+    // The test aids (src/aids.cpp).
+    CALLDEF(C_region_only, 2),     // vectors read by region
+    CALLDEF(C_repeated_tuned, 4),  // the table's knobs
+    CALLDEF(C_kept_table, 0),      // the kept slots
+    CALLDEF(C_repeated_parted, 5), // the parts and threads
+    CALLDEF(C_firsts_parted, 5),   // first positions through the parts and threads
+    CALLDEF(C_part_threads, 0),    // the threads the parts are shared among
+    CALLDEF(C_repeated_plan, 1),   // what the engine decided for a call
+    CALLDEF(C_grouping, 1),        // the grouping value
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

@@ -25,19 +25,28 @@
 // The repeated family, by topic, from the bottom up:
 //   keys.h        what "equal" means (R's rules) as keys and their hashes
 //   marks.h       strings' encoding marks: when an address is R's equality
+//   counts.h      counts from first positions, in place
 //   table.h/.cpp  the one hash table of distinct values: its slots, size,
-//                 growth and memory, and the pass that probes it; the slots
-//                 kept between calls
+//                 growth and memory, the loops that find a value's slot,
+//                 and the answers that act on it (flags, first positions,
+//                 groups, a lookup); the slots kept between calls
+//   threads.h/.cpp  how many threads a call may use (the option, checked as
+//                 it enters), and the sharing of work among them
 //   parts.h       a large vector a part at a time: scattered by hash (strings
 //                 by address), a table per part, gathered back
-//   engine.h      a call's configuration and the one decision a sample makes
-//                 for it (one table or parts, how many threads), and the pass
-//                 of the vector or rows' hashes through them
-//   threads.cpp   how many threads a call may use (the option, checked as it
-//                 enters), and the sharing of the parts among them
-//   flags.h/.cpp  a vector's flags by what it holds (sorted, narrow, hashed)
-//   rows.h/.cpp   rows of data frames and elements of plain lists
-//   duplicates.cpp  the three routines: flags, positions, elements
+//   engine.h      a call's configuration, what it asks and what came of it,
+//                 the one decision a sample makes for it (one table or
+//                 parts, how many threads), and the pass of a vector or
+//                 rows' hashes through them
+//   rows.h/.cpp   rows of data frames (their columns classified once, their
+//                 exact keys or hashes) and elements of plain lists
+//   strategy.h/.cpp  the way of each input, decided once (sorted, narrow,
+//                 hashed, rows, list, R's), and the answers of each way
+//   describe.h/.cpp  counts, occurrences, groups and last positions from
+//                 first positions; the grouping value
+//   duplicates.h/.cpp  the routines: flags, positions, elements, rows,
+//                 repeat_first() and kin
+//   aids.cpp      the test aids
 //
 // Where the package departs from the interface it implements, said once:
 // - Routines are registered beyond its sixteen, after them in init.cpp's
@@ -84,6 +93,9 @@ namespace kelvo {
 // Registers the ALTREP classes of the region-only test vectors
 // (src/regions.cpp) for the package's DLL, once, as the package is loaded.
 void make_region_classes(DllInfo* dll);
+// A region-only wrapper of x (src/regions.cpp), telling what R knows of it
+// when `tell`.
+SEXP region_only(SEXP x, bool tell);
 
 // Lets go of the hash table slots kept between calls (src/table.cpp), as
 // the package is unloaded.
@@ -118,13 +130,15 @@ SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable);  // repe
 SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix);      // rm_prefix(), rm_suffix() of plain strings
 SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd() of plain numbers
 SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers
-SEXP C_region_only(SEXP x, SEXP marks);                     // test aid: regions.cpp
-SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // test aid: the table's knobs
-SEXP C_kept_table(void);                                    // test aid: the kept slots
-SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // test aid: parts, threads
-SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // test aid: first positions in parts
-SEXP C_part_threads(void);                                  // test aid: the threads of the parts
-SEXP C_repeated_plan(SEXP x);                               // test aid: the engine's decision
+// The test aids (aids.cpp).
+SEXP C_region_only(SEXP x, SEXP marks);                     // vectors read by region (regions.cpp)
+SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // the table's knobs
+SEXP C_kept_table(void);                                    // the kept slots
+SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // parts, threads
+SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // first positions in parts
+SEXP C_part_threads(void);                                  // the threads of the parts
+SEXP C_repeated_plan(SEXP x);                               // the engine's decision
+SEXP C_grouping(SEXP x);                                    // the grouping value
 }
 
 #endif  // KELVO_H

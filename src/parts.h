@@ -10,21 +10,13 @@
 #include "counts.h"
 #include "marks.h"
 #include "table.h"
+#include "threads.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <type_traits>
 
 namespace kelvo {
-
-// The most threads a call shares its parts among, whatever is asked.
-constexpr int most_threads = 64;
-
-// Runs work(data, k, thread) for every k in [0, count), on `threads`
-// threads, the caller's among them (thread 0); each other thread has its own
-// index below `threads`. work calls nothing of R's. When no thread can be
-// started the caller does it all.
-void share_out(int threads, R_xlen_t count, void (*work)(void*, R_xlen_t, int), void* data);
 
 // The elements of a vector as the items of their parts, handed to f(i, item)
 // in order (for_blocks(): a lazy ALTREP vector a region at a time), or read
@@ -111,8 +103,7 @@ void walk_items(const Source& src, R_xlen_t n, int slices, F&& f) {
 // behind them are in bench/NOTES.md.
 constexpr double one_table_values = 8e5, one_table_strings = 3e5, part_values = 16384;
 constexpr int most_part_bits = 12;
-inline int part_bits_for(double distinct, R_xlen_t n, bool strings) {
-  if (n > int_max) return 0;  // positions in a part are 32-bit
+inline int part_bits_for(double distinct, bool strings) {
   if (distinct <= (strings ? one_table_strings : one_table_values)) return 0;
   int bits = 1;
   while (bits < most_part_bits && std::ldexp(part_values, bits) < distinct) ++bits;
@@ -187,22 +178,21 @@ template <class Item> constexpr bool address_sized = std::is_integral_v<Item> &&
 template <class Item, class Same> struct part_held {
   const Item* items;
   const Same* same_rows;
-  static constexpr bool by_keys = decides_alone<Same>;
+  static constexpr bool by_keys = decides_alone<Same>, touches = false;
   const Item& key(R_xlen_t j) const { return items[j]; }
   bool same(R_xlen_t j, R_xlen_t i) const {
     if constexpr (by_keys) return true;
     else return (*same_rows)(items[j].row, items[i].row);
   }
-  void touch(R_xlen_t) const {}
 };
 
 // A part's hash: the bits below the `shift` that chose its part, as the
-// table keeps them (narrow()).
+// table keeps them (narrow()). A part's table is always read in place.
 template <class Narrow> struct part_hasher {
   Narrow narrow;
   int shift;
+  static constexpr bool fetches = false;
   template <class Item> std::uint64_t in_place(const Item& it) const { return narrow(part_hash(it)) << shift; }
-  template <class Item> std::uint64_t from_memory(const Item& it) const { return in_place(it); }
 };
 
 // The memory each thread's first table of a part may take: set aside by
@@ -273,20 +263,26 @@ std::uint32_t firsts_by_address(std::uint64_t* items, std::uint32_t m, Out* out,
   return d;
 }
 
-// The work of the parts of one batch, shared among threads (share_out()).
-// Each part is flagged through a table of its own, which starts at 2^bits
-// slots (never more than the part needs) and grows as any table does.
-// What a part's table writes for each of its items: a byte of flags, or
-// (First first_positions) the position of its value's first occurrence
-// among the part's items.
-template <int First> using part_out = std::conditional_t<First == first_positions, std::uint32_t, std::uint8_t>;
+// What the parts answer for their items: flags, first positions, or each
+// item's count (a value's items share a part, which counts them alone).
+enum class part_answer { flags, firsts, counts };
 
-template <class Item, int First, class Narrow, class Same> struct part_batch {
+// What a part's table writes for each of its items: a byte of flags, or
+// the position of its value's first occurrence among the part's items.
+template <part_answer A> using part_out = std::conditional_t<A == part_answer::flags, std::uint8_t, std::uint32_t>;
+
+// The work of the parts of one batch, shared among threads (share_out()).
+// Each part is answered through a table of its own, which starts at 2^bits
+// slots (never more than the part needs) and grows as any table does.
+// Strings (`Strings`) mark their first occurrences, which are then moved
+// to the front of the part's items for their marks to be read.
+template <class Item, part_answer A, bool Strings, class Narrow, class Same> struct part_batch {
+  static constexpr bool strings = Strings;
   Item* items;                   // the scattered items of the batch's group
-  const std::uint32_t* starts;   // each part's first item in the vector's flags
+  const std::uint32_t* starts;   // each part's first item in the vector's answers
   std::uint32_t group_start;     // the group's first item there
-  part_out<First>* out;          // the answers of every part, part after part
-  const std::int32_t* part_of;   // the parts of the batch
+  part_out<A>* out;              // the answers of every part, part after part
+  std::int32_t* part_of;         // the parts of the batch
   part_table* tables;            // one per thread
   int table_shift;
   int bits;                      // a part's first table: 2^bits slots
@@ -294,7 +290,6 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
   const Same* same;
   std::uint32_t* firsts;         // strings: how many distinct ones each part holds, at its front
   std::uint32_t* where;          // first positions: each scattered item's index in the vector
-  bool counts;                   // first positions made counts, each part its own
   static void work(void* data, R_xlen_t k, int thread) {
     auto* b = static_cast<part_batch*>(data);
     part_table& pt = b->tables[thread];
@@ -302,7 +297,7 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
     const std::int32_t p = b->part_of[k];
     const std::uint32_t from = b->starts[p], m = b->starts[p + 1] - from;
     Item* items = b->items + (from - b->group_start);
-    part_out<First>* out = b->out + from;
+    part_out<A>* out = b->out + from;
     distinct_table<std::uint32_t, thread_slots> t;
     t.memory.kept = pt.kept;
     t.memory.kept_bytes = pt.kept_bytes;
@@ -313,56 +308,148 @@ template <class Item, int First, class Narrow, class Same> struct part_batch {
       return;
     }
     const auto as_key = [](const Item& it) -> const Item& { return it; };  // a part's items are keys
-    pt.fault = probe_items<First>(t, static_cast<const Item*>(items), 0, m, m, out, as_key,
-                                  part_hasher<Narrow>{b->narrow, b->table_shift}, part_held<Item, Same>{items, b->same});
-    // First positions within the part become the vector's: the smallest
-    // index among each value's items (the slices of several rounds put a
-    // part's items out of the vector's order), kept in its first item's
-    // place of `where`, then read by every item of the value.
-    if constexpr (First == first_positions) {
-      if (pt.fault == table_fine && !b->counts) {
-        std::uint32_t* at = b->where + (from - b->group_start);
-        for (std::uint32_t j = 0; j < m; ++j) {
-          std::uint32_t& lowest = at[out[j] - 1];
-          lowest = at[j] < lowest ? at[j] : lowest;
-        }
-      }
+    const part_hasher<Narrow> hash{b->narrow, b->table_shift};
+    const part_held<Item, Same> held{items, b->same};
+    if constexpr (A == part_answer::flags) {
+      flag_answer<std::uint8_t, Strings> answer{out};
+      pt.fault = probe_items(t, static_cast<const Item*>(items), 0, m, m, as_key, hash, held, answer);
+    } else {
+      first_answer<std::uint32_t> answer{out};
+      pt.fault = probe_items(t, static_cast<const Item*>(items), 0, m, m, as_key, hash, held, answer);
     }
-    // The part's distinct strings, to the front of its items (done with)
-    // and sorted by address in the table's memory (done with too).
-    if constexpr (address_sized<Item>) {
-      if (pt.fault == table_fine && b->firsts != nullptr)
-        b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, t.slots,
-                                         sizeof(std::uint32_t) << t.bits);
-    }
-    if constexpr (First == first_positions) {
-      if (pt.fault == table_fine && b->counts) {
-        // (positions within a part, below 2^31, as signed tallies)
-        counts_in_place(reinterpret_cast<std::int32_t*>(out), m, [](std::int64_t) {});
-      } else if (pt.fault == table_fine) {
-        const std::uint32_t* at = b->where + (from - b->group_start);
-        for (std::uint32_t j = 0; j < m; ++j) out[j] = at[out[j] - 1] + 1;
-      }
-    }
+    if (pt.fault == table_fine) finish_part(b, p, items, out, m, t);
     t.memory.drop();
+  }
+  // First positions within the part become the vector's: the smallest
+  // index among each value's items (the slices of several rounds put a
+  // part's items out of the vector's order), kept in its first item's
+  // place of `where`, then read by every item of the value. The part's
+  // distinct strings go to the front of its items (done with), sorted by
+  // address in the table's memory (done with too). Counts are made in
+  // place.
+  template <class Table>
+  static void finish_part(part_batch* b, std::int32_t p, Item* items, part_out<A>* out, std::uint32_t m, Table& t) {
+    std::uint32_t* at = A == part_answer::firsts ? b->where + (b->starts[p] - b->group_start) : nullptr;
+    if constexpr (A == part_answer::firsts) {
+      for (std::uint32_t j = 0; j < m; ++j) {
+        std::uint32_t& lowest = at[out[j] - 1];
+        lowest = at[j] < lowest ? at[j] : lowest;
+      }
+    }
+    if constexpr (Strings)
+      b->firsts[p] = firsts_by_address(reinterpret_cast<std::uint64_t*>(items), m, out, t.slots,
+                                       sizeof(std::uint32_t) << t.bits);
+    if constexpr (A == part_answer::counts) {
+      // (positions within a part, below 2^31, as signed tallies)
+      counts_in_place(reinterpret_cast<std::int32_t*>(out), m, [](std::int64_t) {});
+    } else if constexpr (A == part_answer::firsts) {
+      for (std::uint32_t j = 0; j < m; ++j) out[j] = at[out[j] - 1] + 1;
+    }
   }
 };
 
 // Items of more than 4 bytes are scattered at once up to this many bytes of
-// them, in groups beyond (partitioned_flags()).
+// them, in groups beyond (partitioned()).
 constexpr double one_scatter_most = 33554432;
 
-// Flags the repeated elements of `src` (n items, n at most 2147483647) into
-// flags, in 2^part_bits parts (above 0), shared among `threads`. `distinct`
-// is the number of values the vector is expected to hold; same(a, b) tells
-// whether two rows (indices) of equal hashes are equal (keys_decide: items
-// of equal keys are). Beyond the flags it holds the scattered items of a
-// group of parts at a time, a byte of flags per element
-// and a table per thread. Items of up to 4 bytes are scattered all at once;
-// so are larger ones up to `one_scatter_most` bytes of them, and beyond, in
-// as many groups as they have 4 bytes (each group a walk more), so that the
-// scatter takes no more than 4 bytes an element (or whatever their size
-// when `grouped`, for a test aid).
+// Where each part's items go: how many items of each slice fall into each
+// part, and so where each part's answers start (`starts`, parts + 1 of
+// them) and each slice's share of them (`offsets`); `cursors` is room for
+// a cursor per slice and part.
+struct part_layout {
+  int parts, slices;
+  std::uint32_t *starts, *offsets, *cursors;
+  std::uint32_t& cursor(int t, std::uint32_t p) const { return cursors[std::size_t(t) * parts + p]; }
+  std::uint32_t offset(int t, std::uint32_t p) const { return offsets[std::size_t(t) * parts + p]; }
+};
+template <class Item, class Source, class Part>
+part_layout lay_out_parts(const Source& src, R_xlen_t n, int parts, int slices, const Part& part) {
+  part_layout l{parts, slices, reinterpret_cast<std::uint32_t*>(R_alloc(parts + 1, sizeof(std::uint32_t))),
+                reinterpret_cast<std::uint32_t*>(R_alloc(std::size_t(parts) * slices, sizeof(std::uint32_t))),
+                reinterpret_cast<std::uint32_t*>(R_alloc(std::size_t(parts) * slices, sizeof(std::uint32_t)))};
+  std::memset(l.cursors, 0, std::size_t(parts) * slices * sizeof *l.cursors);
+  walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) { ++l.cursor(t, part(it)); });
+  l.starts[0] = 0;
+  for (int p = 0; p < parts; ++p) {
+    std::uint32_t at = l.starts[p];
+    for (int t = 0; t < slices; ++t) {
+      l.offsets[std::size_t(t) * parts + p] = at;
+      at += l.cursor(t, p);
+    }
+    l.starts[p + 1] = at;
+  }
+  return l;
+}
+
+// Groups of consecutive parts, each of about the same number of items
+// (`groups` of them, at most most_groups): the end of each in ends[], and
+// the most items a group holds.
+template <int most_groups>
+std::uint32_t group_parts(const part_layout& l, R_xlen_t n, int groups, int (&ends)[most_groups]) {
+  std::uint32_t largest = 0;
+  for (int g = 0, p = 0; g < groups; ++g) {
+    const std::uint32_t from = l.starts[p];
+    const double goal = static_cast<double>(n) * (g + 1) / groups;
+    while (p < l.parts && (g == groups - 1 || static_cast<double>(l.starts[p + 1]) <= goal)) ++p;
+    ends[g] = p;
+    if (l.starts[p] - from > largest) largest = l.starts[p] - from;
+  }
+  return largest;
+}
+
+// The parts of a batch answered on the threads, then the marks of their
+// distinct strings read (the calling thread's, in the order of their
+// addresses), for parts lo .. hi - 1 of a group whose items start at
+// `base`; batches of about 2^22 items, an interrupt check between them.
+template <class Batch>
+void answer_parts(Batch& batch, const part_layout& l, int lo, int hi, std::uint32_t base, int tables_count,
+                  string_marks* marks, R_xlen_t n) {
+  constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
+  batch.group_start = base;
+  std::int32_t* batch_parts = batch.part_of;
+  for (int p = lo; p < hi;) {
+    R_xlen_t count = 0;
+    std::uint32_t size = 0;
+    for (; p < hi && (count == 0 || size < batch_items); ++p) {
+      if (l.starts[p + 1] == l.starts[p]) continue;
+      batch_parts[count++] = p;
+      size += l.starts[p + 1] - l.starts[p];
+    }
+    share_out(tables_count, count, &Batch::work, &batch);
+    for (int t = 0; t < tables_count; ++t) raise_fault(batch.tables[t].fault);
+    if constexpr (Batch::strings) {
+      for (R_xlen_t k = 0; k < count && marks->address_is_equality(); ++k) {
+        const std::int32_t q = batch_parts[k];
+        const auto* strings = batch.items + (l.starts[q] - base);
+        constexpr std::uint32_t ahead = 8;
+        for (std::uint32_t j = 0; j < batch.firsts[q]; ++j) {
+          if (j + ahead < batch.firsts[q]) prefetch(reinterpret_cast<const void*>(strings[j + ahead]));
+          marks->note(reinterpret_cast<SEXP>(strings[j]), n - 1);
+        }
+      }
+    }
+    R_CheckUserInterrupt();
+  }
+}
+
+// How a vector is parted: 2^bits parts (bits above 0), shared among
+// `threads`, for about `values` distinct values in all.
+struct part_plan {
+  int bits, threads;
+  double values;
+};
+
+// Answers for the items of `src` (n items, n at most 2147483647) into out,
+// in 2^plan.bits parts, shared among plan.threads.
+// plan.values is the number of values the vector is expected to hold;
+// same(a, b) tells whether two rows (indices) of equal hashes are equal
+// (keys_decide: items of equal keys are). Beyond the answers it holds the
+// scattered items of a group of parts at a time, an answer per element (a
+// byte for flags) and a table per thread. Items of up to 4 bytes are
+// scattered all at once; so are larger ones up to `one_scatter_most` bytes
+// of them, and beyond, in as many groups as they have 4 bytes (each group
+// a walk more), so that the scatter takes no more than 4 bytes an element
+// (or whatever their size when `grouped`, for a test aid).
 //
 // The walks over the elements (a count per part, the scatter, the gather)
 // are shared among the threads as slices (walk_items()) where the elements
@@ -373,50 +460,20 @@ constexpr double one_scatter_most = 33554432;
 // Strings (`marks` given) are parted by address, and the marks of each
 // part's distinct strings read, in the order of their addresses, as its
 // batch is done; their flags then carry no 2s.
-//
-// First positions (First first_positions) are the vector's, or with
-// `counts` each item's count: a value's items share a part, which counts
-// them alone, and the items' indices in the vector are not kept.
-template <class Item, int First, class Source, class Narrow, class Same>
-void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits, double distinct, int threads,
-                       const Narrow& narrow, const Same& same, string_marks* marks = nullptr, bool grouped = false,
-                       bool counts = false) {
-  const int parts = 1 << part_bits;
-  part_map<Item, Narrow> part{part_bits, narrow, nullptr, 0, 0};
-  if constexpr (address_sized<Item>) {
-    if (marks != nullptr) part.cell_part = address_cells(src, n, part_bits, &part.lowest, &part.cell_shift);
-  }
+template <class Item, part_answer A, bool Strings, class Source, class Narrow, class Same>
+void partitioned_as(const Source& src, R_xlen_t n, int* answers, const part_plan& plan, const Narrow& narrow,
+                    const Same& same, string_marks* marks, bool grouped) {
+  const int parts = 1 << plan.bits, threads = plan.threads;
+  part_map<Item, Narrow> part{plan.bits, narrow, nullptr, 0, 0};
+  if constexpr (Strings) part.cell_part = address_cells(src, n, plan.bits, &part.lowest, &part.cell_shift);
   const int slices = src.data != nullptr ? threads : 1;
-  // How many items of each slice fall into each part, and so where each
-  // part's flags go, and each slice's share of them.
-  std::uint32_t* starts = reinterpret_cast<std::uint32_t*>(R_alloc(parts + 1, sizeof(std::uint32_t)));
-  std::uint32_t* offsets = reinterpret_cast<std::uint32_t*>(R_alloc(std::size_t(parts) * slices, sizeof(std::uint32_t)));
-  std::uint32_t* cursors = reinterpret_cast<std::uint32_t*>(R_alloc(std::size_t(parts) * slices, sizeof(std::uint32_t)));
-  std::memset(cursors, 0, std::size_t(parts) * slices * sizeof *cursors);
-  walk_items(src, n, slices, [&](int t, R_xlen_t, const Item& it) { ++cursors[std::size_t(t) * parts + part(it)]; });
-  starts[0] = 0;
-  for (int p = 0; p < parts; ++p) {
-    std::uint32_t at = starts[p];
-    for (int t = 0; t < slices; ++t) {
-      offsets[std::size_t(t) * parts + p] = at;
-      at += cursors[std::size_t(t) * parts + p];
-    }
-    starts[p + 1] = at;
-  }
-  // Groups of consecutive parts, each of about the same number of items.
+  const part_layout l = lay_out_parts<Item>(src, n, parts, slices, part);
   constexpr int most_groups = sizeof(Item) > 4 ? static_cast<int>(sizeof(Item) / 4) : 1;
   const int groups = grouped || static_cast<double>(n) * sizeof(Item) > one_scatter_most ? most_groups : 1;
   int ends[most_groups];
-  std::uint32_t largest = 0;
-  for (int g = 0, p = 0; g < groups; ++g) {
-    const std::uint32_t from = starts[p];
-    const double goal = static_cast<double>(n) * (g + 1) / groups;
-    while (p < parts && (g == groups - 1 || static_cast<double>(starts[p + 1]) <= goal)) ++p;
-    ends[g] = p;
-    if (starts[p] - from > largest) largest = starts[p] - from;
-  }
+  const std::uint32_t largest = group_parts(l, n, groups, ends);
   int nprot = 0;
-  using Out = part_out<First>;
+  using Out = part_out<A>;
   SEXP out_store = PROTECT(slot_store(n * R_xlen_t(sizeof(Out)), false));
   ++nprot;
   Out* out = static_cast<Out*>(slot_memory(out_store));
@@ -426,13 +483,12 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
   Item* items = static_cast<Item*>(slot_memory(item_store));
   advise_huge_pages(items, static_cast<std::size_t>(largest) * sizeof(Item));
   // First positions: the index of each scattered item, beside it.
-  constexpr bool positions = First == first_positions;
-  const bool indexed = positions && !counts;
+  constexpr bool indexed = A == part_answer::firsts;
   SEXP where_store = PROTECT(indexed ? slot_store((static_cast<R_xlen_t>(largest) + slices) * 4, false) : R_NilValue);
   ++nprot;
   std::uint32_t* where = indexed ? static_cast<std::uint32_t*>(slot_memory(where_store)) : nullptr;
   // A part's first table: room for its share of the values, with a margin.
-  const int bits = bits_for(1.25 * distinct / parts + 16);
+  const int bits = bits_for(1.25 * plan.values / parts + 16);
   const int tables_count = threads < parts ? threads : parts;
   SEXP table_store = PROTECT(slot_store((R_xlen_t(sizeof(std::uint32_t)) << bits) * tables_count, false));
   ++nprot;
@@ -441,25 +497,19 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
     tables[t] = {static_cast<std::uint32_t*>(slot_memory(table_store)) + (std::size_t(1) << bits) * t,
                  sizeof(std::uint32_t) << bits, table_fine};
   std::int32_t* batch_parts = reinterpret_cast<std::int32_t*>(R_alloc(parts, sizeof(std::int32_t)));
-  std::uint32_t* firsts =
-      marks != nullptr ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
-  part_batch<Item, First, Narrow, Same> batch{items, starts, 0, out, batch_parts, tables, part.table_shift(),
-                                              bits, narrow, &same, firsts, where, counts};
-  // Between batches of about 2^22 items, an interrupt check (the threads
-  // are done by then).
-  constexpr std::uint32_t batch_items = std::uint32_t(1) << 22;
+  std::uint32_t* firsts = Strings ? reinterpret_cast<std::uint32_t*>(R_alloc(parts, sizeof(std::uint32_t))) : nullptr;
+  part_batch<Item, A, Strings, Narrow, Same> batch{items, l.starts, 0, out, batch_parts, tables, part.table_shift(),
+                                                   bits, narrow, &same, firsts, where};
   for (int g = 0, lo = 0; g < groups; lo = ends[g++]) {
     const int hi = ends[g];
-    const std::uint32_t base = starts[lo];
+    const std::uint32_t base = l.starts[lo];
     for (int t = 0; t < slices; ++t)
-      for (int p = lo; p < hi; ++p) cursors[std::size_t(t) * parts + p] = offsets[std::size_t(t) * parts + p] - base;
+      for (int p = lo; p < hi; ++p) l.cursor(t, p) = l.offset(t, p) - base;
     if (groups == 1) {
       walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
-        const std::uint32_t c = cursors[std::size_t(t) * parts + part(it)]++;
+        const std::uint32_t c = l.cursor(t, part(it))++;
         items[c] = it;
-        if constexpr (positions) {
-          if (indexed) where[c] = static_cast<std::uint32_t>(i);
-        }
+        if constexpr (indexed) where[c] = static_cast<std::uint32_t>(i);
       });
     } else {
       // Items of other groups are written to the slice's spare slot,
@@ -469,51 +519,46 @@ void partitioned_flags(const Source& src, R_xlen_t n, int* flags, int part_bits,
       walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
         const std::uint32_t p = part(it);
         const std::uint32_t keep = 0u - static_cast<std::uint32_t>(p - first_part < width);
-        std::uint32_t& c = cursors[std::size_t(t) * parts + p];
+        std::uint32_t& c = l.cursor(t, p);
         const std::uint32_t to = (c & keep) | ((largest + t) & ~keep);
         items[to] = it;
-        if constexpr (positions) {
-          if (indexed) where[to] = static_cast<std::uint32_t>(i);
-        }
+        if constexpr (indexed) where[to] = static_cast<std::uint32_t>(i);
         c += keep & 1u;
       });
     }
-    batch.group_start = base;
-    for (int p = lo; p < hi;) {
-      R_xlen_t count = 0;
-      std::uint32_t size = 0;
-      for (; p < hi && (count == 0 || size < batch_items); ++p) {
-        if (starts[p + 1] == starts[p]) continue;
-        batch_parts[count++] = p;
-        size += starts[p + 1] - starts[p];
-      }
-      share_out(tables_count, count, &part_batch<Item, First, Narrow, Same>::work, &batch);
-      for (int t = 0; t < tables_count; ++t) raise_fault(tables[t].fault);
-      if constexpr (address_sized<Item>) {
-        for (R_xlen_t k = 0; marks != nullptr && k < count && marks->address_is_equality(); ++k) {
-          const std::int32_t q = batch_parts[k];
-          const Item* strings = items + (starts[q] - base);
-          constexpr std::uint32_t ahead = 8;
-          for (std::uint32_t j = 0; j < firsts[q]; ++j) {
-            if (j + ahead < firsts[q]) prefetch(reinterpret_cast<const void*>(strings[j + ahead]));
-            marks->note(reinterpret_cast<SEXP>(strings[j]), n - 1);
-          }
-        }
-      }
-      R_CheckUserInterrupt();
-    }
+    answer_parts(batch, l, lo, hi, base, tables_count, marks, n);
   }
   give_back(table_store);
   give_back(item_store);
   give_back(where_store);
   // Back into the vector's order: each element takes the next answer of
   // its part.
-  std::memcpy(cursors, offsets, std::size_t(parts) * slices * sizeof *cursors);
-  walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) {
-    flags[i] = out[cursors[std::size_t(t) * parts + part(it)]++];
-  });
+  std::memcpy(l.cursors, l.offsets, std::size_t(parts) * slices * sizeof *l.cursors);
+  walk_items(src, n, slices, [&](int t, R_xlen_t i, const Item& it) { answers[i] = out[l.cursor(t, part(it))++]; });
   give_back(out_store);
   UNPROTECT(nprot);
+}
+
+// partitioned_as() for the answer asked at run time; strings are the
+// items of address size that come with `marks`.
+template <class Item, class Source, class Narrow, class Same>
+void partitioned(const Source& src, R_xlen_t n, int* out, part_answer asked, const part_plan& plan,
+                 const Narrow& narrow, const Same& same, string_marks* marks, bool grouped) {
+  auto as = [&](auto a, auto strings) {
+    partitioned_as<Item, decltype(a)::value, decltype(strings)::value>(src, n, out, plan, narrow, same, marks,
+                                                                       grouped);
+  };
+  auto with = [&](auto strings) {
+    switch (asked) {
+    case part_answer::flags: as(std::integral_constant<part_answer, part_answer::flags>(), strings); break;
+    case part_answer::firsts: as(std::integral_constant<part_answer, part_answer::firsts>(), strings); break;
+    case part_answer::counts: as(std::integral_constant<part_answer, part_answer::counts>(), strings); break;
+    }
+  };
+  if constexpr (address_sized<Item>) {
+    if (marks != nullptr) return with(std::true_type());
+  }
+  with(std::false_type());
 }
 
 }  // namespace kelvo

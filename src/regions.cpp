@@ -1,4 +1,4 @@
-// A test aid, not part of the package's interface: C_region_only(x) wraps an
+// A test aid, not part of the package's interface: region_only(x) wraps an
 // ordinary vector in an ALTREP object that has no data pointer and hands out
 // its elements only one at a time or by region, so that the tests can run
 // every function over the region-reading paths of the access layer with any
@@ -69,7 +69,7 @@ R_altrep_class_t with_methods(R_altrep_class_t cls, SetElt set_elt) {
 }
 
 // What R knows of the wrapped vector (sorted, free of NA), told by the
-// wrappers C_region_only(x, TRUE) makes, so that the paths that knowledge
+// wrappers region_only(x, true) makes, so that the paths that knowledge
 // opens are read by region too.
 int is_sorted_method(SEXP x) {
   SEXP v = wrapped(x);
@@ -112,8 +112,7 @@ void kelvo::make_region_classes(DllInfo* dll) {
                                       R_set_altstring_Elt_method);
 }
 
-extern "C" SEXP C_region_only(SEXP x, SEXP marks) {
-  const bool tell = Rf_asLogical(marks) == TRUE;
+SEXP kelvo::region_only(SEXP x, bool tell) {
   R_altrep_class_t cls;
   switch (TYPEOF(x)) {
   case LGLSXP: cls = wrappers.lgl; break;

@@ -7,11 +7,7 @@
 // data pointer, or an element at a time when it has none (lazy ALTREP).
 #include "rows.h"
 
-#include <Rversion.h>
-
-#include "flags.h"
 #include "marks.h"
-#include "engine.h"
 
 using namespace kelvo;
 
@@ -20,14 +16,6 @@ namespace {
 // The kind of a string column taken in UTF-8 while the rows are hashed
 // (strings_in_utf8()), hashed by address without its marks read again.
 constexpr int utf8_strings = -STRSXP;
-
-struct column {
-  int kind;  // LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP, RAWSXP or VECSXP (a list column)
-  SEXP x;
-  const void* data;
-  int width;  // bytes an element takes in memory (0 when the column has no data pointer)
-};
-
 
 // Whether two R objects are equal as R's duplicated() compares the
 // elements of a list.
@@ -158,14 +146,6 @@ std::uint32_t object_hash(SEXP e) {
 }
 
 
-// Flags the elements whose 32-bit hashes (an integer vector) are equal and
-// which same(a, b) finds equal; `anywhere` when same() calls nothing of R's
-// (the parts of a large table may then be shared among threads).
-template <class Same>
-void flag_by_hashes(SEXP hashes, R_xlen_t n, int* flags, Same same, bool anywhere, const call_config& config) {
-  hashed_flags<INTSXP>(hashes, n, flags, config, same, anywhere);
-}
-
 // The kind a column is keyed by (kind_of()), or 0 when its rows cannot be
 // compared here: a column of another length or with a dim, or one of
 // another type (strings are told as they are hashed, repeated_rows()). A
@@ -193,7 +173,7 @@ int column_kind(SEXP c, R_xlen_t n) {
 // hashed. The keys are a new integer vector, made once the columns are
 // known to have them; R_NilValue when some column is of another type or the
 // ranges are too wide.
-SEXP exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n) {
+SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, int* largest) {
   // Before any column is read in full: every column must be of these types,
   // and the ranges of 64 elements of each, spread over it, must not
   // already multiply past 2^31.
@@ -247,6 +227,7 @@ SEXP exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n) {
     stride *= std::int64_t(hi) - lo + 2;
     if (stride > int_max) return R_NilValue;
   }
+  *largest = static_cast<int>(stride - 1);
   SEXP out = PROTECT(Rf_allocVector(INTSXP, n));
   int* keys = INTEGER(out);
   std::memset(keys, 0, n * sizeof *keys);
@@ -269,34 +250,31 @@ SEXP exact_row_keys(const column* cols, R_xlen_t ncol, R_xlen_t n) {
   return out;
 }
 
-// The columns of a data frame (a list of at least two columns of equal
-// length, n rows) as its rows are compared, or nullptr when some column
-// cannot be compared here; `in_memory` when every column has a data
-// pointer (rows compared without R).
-column* row_columns(SEXP x, R_xlen_t ncol, R_xlen_t n, bool* in_memory) {
+}  // namespace
+
+bool kelvo::columns_of(SEXP x, frame_columns* f) {
+  if (TYPEOF(x) != VECSXP || Rf_xlength(x) < 2) return false;
+  const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0)), ncol = Rf_xlength(x);
+  if (n > int_max) return false;
   column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
-  *in_memory = true;
+  bool in_memory = true;
   for (R_xlen_t j = 0; j < ncol; ++j) {
     SEXP c = VECTOR_ELT(x, j);
     const int kind = column_kind(c, n);
-    if (kind == 0) return nullptr;
+    if (kind == 0) return false;
     cols[j] = {kind, c, kind == VECSXP ? nullptr : DATAPTR_OR_NULL(c), 0};
     if (cols[j].data != nullptr) cols[j].width = element_width(cols[j].kind);
-    *in_memory = *in_memory && cols[j].data != nullptr;
+    in_memory = in_memory && cols[j].data != nullptr;
   }
-  return cols;
+  *f = {cols, ncol, n, in_memory};
+  return true;
 }
 
-// The number of rows of a data frame taken by rows here, or -1.
-R_xlen_t rows_of(SEXP x) {
-  if (TYPEOF(x) != VECSXP || Rf_xlength(x) < 2) return -1;
-  const R_xlen_t n = Rf_xlength(VECTOR_ELT(x, 0));
-  return n > int_max ? -1 : n;
+SEXP kelvo::exact_row_keys(const frame_columns& f, int* largest) {
+  return f.n == 0 ? R_NilValue : row_keys_of(f.cols, f.ncol, f.n, largest);
 }
 
-}  // namespace
-
-bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config) {
+bool kelvo::list_answers(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer asked, outcome& done) {
   if (n > int_max) return false;
   // Elements that are NULL or atomic vectors without attributes, whose
   // strings' addresses are R's equality, are hashed and compared by their
@@ -325,13 +303,14 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config
     }, n);
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+  // (VECTOR_ELT() is R's: the comparisons stay on the calling thread)
   if (!keyed) {
     for (R_xlen_t i = 0; i < n; ++i) {
       clock.tick(1);
       h[i] = object_hash(VECTOR_ELT(x, i));
     }
     auto same_object = [&](R_xlen_t a, R_xlen_t b) { return identical(VECTOR_ELT(x, a), VECTOR_ELT(x, b)); };
-    flag_by_hashes(hashes, n, flags, same_object, false, config);
+    hashed<INTSXP>(hashes, n, out, config, asked, done, same_object, false);
     UNPROTECT(1);
     return true;
   }
@@ -360,96 +339,64 @@ bool kelvo::list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config
       return true;
     });
   };
-  flag_by_hashes(hashes, n, flags, same_element, false, config);  // VECTOR_ELT() is R's
+  hashed<INTSXP>(hashes, n, out, config, asked, done, same_element, false);
   UNPROTECT(1);
   return true;
 }
 
-SEXP kelvo::exact_keys_of_rows(SEXP x) {
-  const R_xlen_t n = rows_of(x);
-  if (n <= 0) return R_NilValue;
-  const R_xlen_t ncol = Rf_xlength(x);
-  bool in_memory;
-  const column* cols = row_columns(x, ncol, n, &in_memory);
-  return cols == nullptr ? R_NilValue : exact_row_keys(cols, ncol, n);
-}
-
-SEXP kelvo::repeated_rows(SEXP x, const call_config& config) {
-  SEXP keys = PROTECT(exact_keys_of_rows(x));
-  if (keys == R_NilValue) {
-    UNPROTECT(1);
-    return hashed_rows(x, config);
-  }
-  const R_xlen_t n = XLENGTH(keys);
-  SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-  integer_flags(keys, n, LOGICAL(flags), config);
-  UNPROTECT(2);
-  return flags;
-}
-
-// Beyond the flags, one 32-bit hash per row and the table.
-SEXP kelvo::hashed_rows(SEXP x, const call_config& config) {
+// Beyond the answers, one 32-bit hash per row and the table.
+void kelvo::hashed_rows(frame_columns f, int* out, const engine_config& config, answer asked, outcome& done) {
   const int bits = config.knobs.row_hash_bits;
-  const R_xlen_t n = rows_of(x);
-  if (n < 0) return R_NilValue;
-  const R_xlen_t ncol = Rf_xlength(x);
-  bool in_memory;
-  column* cols = row_columns(x, ncol, n, &in_memory);
-  if (cols == nullptr) return R_NilValue;
+  const R_xlen_t n = f.n, ncol = f.ncol;
+  if (n == 0) return;
+  // The columns as this pass takes them (a string column may become its
+  // text in UTF-8).
+  column* cols = reinterpret_cast<column*>(R_alloc(ncol, sizeof(column)));
+  std::memcpy(cols, f.cols, ncol * sizeof(column));
   int nprot = 0;
   SEXP hashes = PROTECT(Rf_allocVector(INTSXP, n));
   ++nprot;
-  // The flags, or the rows' first positions when config.firsts.
-  SEXP flags = PROTECT(Rf_allocVector(config.firsts ? INTSXP : LGLSXP, n));
-  ++nprot;
-  int* answer = config.firsts ? INTEGER(flags) : LOGICAL(flags);
-  if (n > 0) {
-    std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
-    std::memset(h, 0, n * sizeof *h);
-    // A string column is hashed by its addresses in the walk that reads
-    // the marks of its strings, which say whether addresses are R's
-    // equality. Where they are not, the column is taken in UTF-8
-    // (strings_in_utf8()), whose addresses are, and the rows hashed again.
-    for (R_xlen_t j = 0; j < ncol; ++j) {
-      if (cols[j].kind == STRSXP) {
-        const bool by_address = strings_keyed_by_address([&](auto f) { return f(cols[j].x); }, n,
-                                                          [&](R_xlen_t i, SEXP str) { h[i] = fold(h[i], str); });
-        if (!by_address) {
-          cols[j].x = PROTECT(strings_in_utf8(cols[j].x, n));
-          ++nprot;
-          cols[j].data = DATAPTR_OR_NULL(cols[j].x);
-          cols[j].kind = utf8_strings;
-          std::memset(h, 0, n * sizeof *h);
-          j = -1;  // from the first column again
-        }
-        continue;
+  std::uint32_t* h = reinterpret_cast<std::uint32_t*>(INTEGER(hashes));
+  std::memset(h, 0, n * sizeof *h);
+  // A string column is hashed by its addresses in the walk that reads the
+  // marks of its strings, which say whether addresses are R's equality.
+  // Where they are not, the column is taken in UTF-8 (strings_in_utf8()),
+  // whose addresses are, and the rows hashed again.
+  for (R_xlen_t j = 0; j < ncol; ++j) {
+    if (cols[j].kind == STRSXP) {
+      const bool by_address = strings_keyed_by_address([&](auto g) { return g(cols[j].x); }, n,
+                                                        [&](R_xlen_t i, SEXP str) { h[i] = fold(h[i], str); });
+      if (!by_address) {
+        cols[j].x = PROTECT(strings_in_utf8(cols[j].x, n));
+        ++nprot;
+        cols[j].data = DATAPTR_OR_NULL(cols[j].x);
+        cols[j].kind = utf8_strings;
+        std::memset(h, 0, n * sizeof *h);
+        j = -1;  // from the first column again
       }
-      if (cols[j].kind == utf8_strings) {
-        for (R_xlen_t i = 0; i < n; ++i) h[i] = fold(h[i], STRING_ELT(cols[j].x, i));
-      } else if (cols[j].kind == VECSXP) {
-        interrupt_clock clock{check_every_costly};
-        for (R_xlen_t i = 0; i < n; ++i) {
-          clock.tick(1);
-          h[i] = (h[i] ^ object_hash(VECTOR_ELT(cols[j].x, i))) * 0x9E3779B1u;
-        }
-      } else {
-        with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
-      }
+      continue;
     }
-    for (R_xlen_t j = 0; j < ncol; ++j) cols[j].kind = cols[j].kind == utf8_strings ? STRSXP : cols[j].kind;
-    if (bits < 32)
-      for (R_xlen_t i = 0; i < n; ++i) h[i] &= (std::uint32_t(1) << (bits > 0 ? bits : 0)) - 1;
-    // Rows with equal hashes are compared column by column.
-    auto same_row = [&](R_xlen_t a, R_xlen_t b) {
-      for (R_xlen_t j = 0; j < ncol; ++j)
-        if (!same_element(cols[j], a, b)) return false;
-      return true;
-    };
-    flag_by_hashes(hashes, n, answer, same_row, in_memory, config);
+    if (cols[j].kind == utf8_strings) {
+      for (R_xlen_t i = 0; i < n; ++i) h[i] = fold(h[i], STRING_ELT(cols[j].x, i));
+    } else if (cols[j].kind == VECSXP) {
+      interrupt_clock clock{check_every_costly};
+      for (R_xlen_t i = 0; i < n; ++i) {
+        clock.tick(1);
+        h[i] = (h[i] ^ object_hash(VECTOR_ELT(cols[j].x, i))) * 0x9E3779B1u;
+      }
+    } else {
+      with_kind(cols[j].kind, [&](auto kind) { hash_column<decltype(kind)::value>(cols[j].x, n, h); return true; });
+    }
   }
+  for (R_xlen_t j = 0; j < ncol; ++j) cols[j].kind = cols[j].kind == utf8_strings ? STRSXP : cols[j].kind;
+  if (bits < 32)
+    for (R_xlen_t i = 0; i < n; ++i) h[i] &= (std::uint32_t(1) << (bits > 0 ? bits : 0)) - 1;
+  // Rows with equal hashes are compared column by column.
+  auto same_row = [&](R_xlen_t a, R_xlen_t b) {
+    for (R_xlen_t j = 0; j < ncol; ++j)
+      if (!same_element(cols[j], a, b)) return false;
+    return true;
+  };
+  hashed<INTSXP>(hashes, n, out, config, asked, done, same_row, f.in_memory);
   UNPROTECT(nprot);
-  return flags;
 }
-
-// The rows of a data frame, for is_repeated() and its kin.
-extern "C" SEXP C_repeated_rows(SEXP x) { return repeated_rows(x, configured()); }

@@ -1,5 +1,6 @@
-// The repeated rows of a data frame (C_repeated_rows) and the repeated
-// elements of a plain list, compared as identical() compares them.
+// The rows of data frames and the elements of plain lists, compared as
+// identical() compares them: their columns classified once, their exact
+// keys where they have them, their hashes otherwise.
 #ifndef KELVO_ROWS_H
 #define KELVO_ROWS_H
 
@@ -7,31 +8,46 @@
 
 namespace kelvo {
 
-// Flags the elements of a plain list that are identical() to another
-// element, as R's duplicated() compares a list's elements; false (nothing
-// decided) for more than 2147483647 elements. With config.firsts, each
-// element's first position instead.
-bool list_flags(SEXP x, R_xlen_t n, int* flags, const call_config& config);
+// A column of a frame as its rows are compared: the kind it is keyed by
+// (LGLSXP, INTSXP, REALSXP, INT64SXP, CPLXSXP, STRSXP, RAWSXP or VECSXP, a
+// list column), read through its data pointer where it has one.
+struct column {
+  int kind;
+  SEXP x;
+  const void* data;
+  int width;  // bytes an element takes in memory (0 when the column has no data pointer)
+};
 
-// The flags of the rows of a data frame that equal another row, as a new
-// logical vector, or R_NilValue when some column is not one whose rows can
-// be compared here. The test aids turn the knobs: the rows' 32-bit hashes
-// keep only their low knobs.row_hash_bits bits (C_repeated_tuned), so that
-// rows of different values meet and are compared in full, and the parts and
-// threads are set (C_repeated_parted).
-// Rows of exact keys (exact_keys_of_rows()) are flagged as the vector of
-// their keys, the others by their hashes (hashed_rows()).
-SEXP repeated_rows(SEXP x, const call_config& config);
+// The columns of a data frame (a list of at least two columns of one
+// length, at most 2147483647 rows), classified once per call; `in_memory`
+// when every column has a data pointer (rows compared without R).
+struct frame_columns {
+  column* cols = nullptr;
+  R_xlen_t ncol = 0, n = 0;
+  bool in_memory = false;
+};
 
-// The rows of a data frame of logical, integer (factor) and raw columns as
-// exact keys, an integer vector (equal keys, equal rows), where their
-// ranges multiply to less than 2^31; R_NilValue otherwise, and for a frame
-// without rows.
-SEXP exact_keys_of_rows(SEXP x);
+// False (nothing classified) when x is not such a list or some column is
+// not one whose rows can be compared here: a column of another length or
+// with a dim, or of another type (strings are told as they are hashed).
+bool columns_of(SEXP x, frame_columns* out);
 
-// The same as repeated_rows(), every row by its hash, compared in full
-// where hashes are equal.
-SEXP hashed_rows(SEXP x, const call_config& config);
+// The rows of logical, integer (factor) and raw columns as exact keys, an
+// integer vector (equal keys, equal rows) of keys from 0 to *largest, where
+// their ranges multiply to less than 2^31; R_NilValue otherwise.
+SEXP exact_row_keys(const frame_columns& f, int* largest);
+
+// The answers for rows by their hashes, compared in full where hashes are
+// equal (engine.h: hashed()). The test aids turn the knobs: the rows'
+// 32-bit hashes keep only their low knobs.row_hash_bits bits, so that rows
+// of different values meet and are compared in full, and the parts and
+// threads are set.
+void hashed_rows(frame_columns f, int* out, const engine_config& config, answer asked, outcome& done);
+
+// The answers for the elements of a plain list, identical() to another
+// element as R's duplicated() compares a list's elements; false (nothing
+// decided) for more than 2147483647 elements.
+bool list_answers(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer asked, outcome& done);
 
 }  // namespace kelvo
 

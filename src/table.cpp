@@ -1,6 +1,5 @@
 // The non-template parts of the table: huge-page advice, the slots kept
-// between calls (and the test aid that reports them), the faults raised,
-// the number of values behind a sample.
+// between calls, the faults raised, the number of values behind a sample.
 #include "table.h"
 
 #include <cmath>
@@ -123,6 +122,12 @@ void tables_out_of_memory() {
   Rf_error("cannot allocate memory for the tables of distinct values; free some memory and try again.");
 }
 
+void kept_slots_state(R_xlen_t* bytes, bool* in_use, unsigned* taken) {
+  *bytes = kept_store == nullptr ? 0 : XLENGTH(kept_store);
+  *in_use = kept_in_use;
+  *taken = kept_taken;
+}
+
 double values_behind(double s, double distinct) {
   double lo = distinct, hi = 1e18;
   for (int k = 0; k < 80; ++k) {
@@ -133,20 +138,3 @@ double values_behind(double s, double distinct) {
 }
 
 }  // namespace kelvo
-
-// A test aid, not part of the interface: the kept slots as a named integer
-// vector: their bytes (0 when none are kept), whether a call holds them, and
-// how many times a call has taken them.
-extern "C" SEXP C_kept_table(void) {
-  SEXP out = PROTECT(Rf_allocVector(INTSXP, 3));
-  INTEGER(out)[0] = kelvo::kept_store == nullptr ? 0 : static_cast<int>(XLENGTH(kelvo::kept_store));
-  INTEGER(out)[1] = kelvo::kept_in_use;
-  INTEGER(out)[2] = static_cast<int>(kelvo::kept_taken % 2147483647u);
-  SEXP names = PROTECT(Rf_allocVector(STRSXP, 3));
-  SET_STRING_ELT(names, 0, Rf_mkChar("bytes"));
-  SET_STRING_ELT(names, 1, Rf_mkChar("in_use"));
-  SET_STRING_ELT(names, 2, Rf_mkChar("taken"));
-  Rf_setAttrib(out, R_NamesSymbol, names);
-  UNPROTECT(2);
-  return out;
-}

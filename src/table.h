@@ -77,6 +77,9 @@ SEXP slot_store(R_xlen_t bytes, bool keep);
 void* slot_memory(SEXP store);
 void give_back(SEXP store);
 void keeping_slots(void (*body)(void*), void* data);
+// For a test aid: the bytes of the kept slots (0 when none are kept),
+// whether a call holds them, how many times a call has taken them.
+void kept_slots_state(R_xlen_t* bytes, bool* in_use, unsigned* taken);
 
 template <class Body>
 void keeping_slots(Body& body) {
@@ -246,9 +249,10 @@ template <class Same> constexpr bool decides_alone = std::is_same_v<Same, keys_d
 // What a table's positions point at, for probe_items() and grow(): key(j)
 // the key of item j (0-based), same(j, i) whether items j and i of equal
 // keys are equal (rows compared in full; keys that decide alone say
-// `by_keys`), touch(j) fetches item j ahead of its comparison. A Hash gives
-// an item's hash as a table read in place takes it (in_place(k)) and as one
-// read from memory does (from_memory(k)).
+// `by_keys`), and, where it `touches`, touch(j) fetches item j ahead of its
+// comparison. A Hash gives an item's hash as a table read in place takes
+// it (in_place(k)) and, where it `fetches` (a table that may be read from
+// memory), as one read from memory does (from_memory(k)).
 
 // Moves the values to a larger table after `seen` of the n items. Until 64
 // items have repeated an earlier one there is nothing to go by: the table
@@ -268,10 +272,14 @@ table_fault grow(distinct_table<Pos, Memory>& t, R_xlen_t seen, R_xlen_t n, cons
   constexpr std::uint64_t ahead = 8;
   for (std::uint64_t s = 0; s < old_size; ++s) {
     t.memory.tick(1);
-    if (s + ahead < old_size && old[s + ahead] != 0) held.touch(t.held(old[s + ahead]));
+    if constexpr (Held::touches) {
+      if (s + ahead < old_size && old[s + ahead] != 0) held.touch(t.held(old[s + ahead]));
+    }
     if (old[s] == 0) continue;
     const auto key = held.key(t.held(old[s]));
-    const std::uint64_t h = t.from_memory ? hash.from_memory(key) : hash.in_place(key);
+    std::uint64_t h;
+    if constexpr (Hash::fetches) h = t.from_memory ? hash.from_memory(key) : hash.in_place(key);
+    else h = hash.in_place(key);
     std::uint64_t at = t.home(h);
     int wraps = 0;
     while (t.slots[at] != 0) {
@@ -284,16 +292,90 @@ table_fault grow(distinct_table<Pos, Memory>& t, R_xlen_t seen, R_xlen_t n, cons
   return table_fine;
 }
 
-// The First of a probe (probe_items()) whose items are answered with the
-// position (1-based) of their value's first occurrence instead of flags.
-constexpr int first_positions = -1;
-
 // The number of items from which a table read in place stores a repeat's
 // first-occurrence flag on every repeat rather than on the second alone.
 constexpr R_xlen_t store_always_from = 65536;
 
+// ---------------------------------------------------------------------------
+// What a probe does once it has found an item's slot: the answers.
+//
+// A probe (probe_items()) finds the slot of each item's value: the one an
+// earlier item of that value took, or the free slot where the walk ended.
+// It hands the item to an answer, which writes what the caller asked for,
+// and enters a new value in the free slot where the answer `inserts` (a
+// lookup leaves the table as it is). `at` and j number the items the table
+// serves (0-based):
+//   fresh(at)                  item `at` is the first of its value
+//   again(at, j, twice)        item `at` equals the earlier item j; `twice`
+//                              when j's slot says its value was met twice
+//                              before (kept only for answers that
+//                              `mark_twice`)
+//   either(at, hit, j, twice)  one of the two, chosen without a branch, for
+//                              the loop that reads its table from memory
+//                              (j is meaningless unless `hit`)
+// Each answer is a small value that the loops copy into locals and hand
+// back when they are done (a count of groups lives there), so that stores
+// to the answers cannot be taken to change it.
+
+// Flags: 1 for a repeated item, and a first occurrence flagged once its
+// value repeats (the slot's "seen twice" bit). With MarkFirsts, a first
+// occurrence carries a 2 besides, so that the distinct values (strings, in
+// parts) can be found after the pass without reading them again.
+template <class Flag, bool MarkFirsts> struct flag_answer {
+  Flag* out;
+  static constexpr bool inserts = true, mark_twice = true;
+  static constexpr Flag first = MarkFirsts ? 2 : 0, repeat = 1, first_repeat = MarkFirsts ? 3 : 1;
+  void fresh(R_xlen_t at) { out[at] = first; }
+  void again(R_xlen_t at, R_xlen_t j, bool twice) {
+    out[at] = repeat;
+    if (!twice) out[j] = first_repeat;
+  }
+  void either(R_xlen_t at, bool hit, R_xlen_t j, bool twice) {
+    out[at] = hit ? repeat : first;
+    Flag spare;  // (a store with nothing to flag goes here)
+    *((hit & !twice) ? out + j : &spare) = first_repeat;
+  }
+};
+
+// The position (1-based) of each item's first occurrence, its own for a
+// first occurrence.
+template <class Out> struct first_answer {
+  Out* out;
+  static constexpr bool inserts = true, mark_twice = false;
+  void fresh(R_xlen_t at) { out[at] = static_cast<Out>(at + 1); }
+  void again(R_xlen_t at, R_xlen_t j, bool) { out[at] = static_cast<Out>(j + 1); }
+  void either(R_xlen_t at, bool hit, R_xlen_t j, bool) { out[at] = static_cast<Out>(hit ? j + 1 : at + 1); }
+};
+
+// The number of each item's value in order of first appearance, counted
+// as the items are met: a later occurrence reads its first occurrence's.
+struct group_answer {
+  int* out;
+  int groups;
+  static constexpr bool inserts = true, mark_twice = false;
+  void fresh(R_xlen_t at) { out[at] = ++groups; }
+  void again(R_xlen_t at, R_xlen_t j, bool) { out[at] = out[j]; }
+  void either(R_xlen_t at, bool hit, R_xlen_t j, bool) {
+    const int seen = out[hit ? j : at];
+    groups += !hit;
+    out[at] = hit ? seen : groups;
+  }
+};
+
+// A lookup in a table built beforehand, which enters nothing: the position
+// (1-based) of the first item of the table's equal to each item probed,
+// `nomatch` where there is none.
+struct lookup_answer {
+  int* out;
+  int nomatch;
+  static constexpr bool inserts = false, mark_twice = false;
+  void fresh(R_xlen_t at) { out[at] = nomatch; }
+  void again(R_xlen_t at, R_xlen_t j, bool) { out[at] = static_cast<int>(j + 1); }
+  void either(R_xlen_t at, bool hit, R_xlen_t j, bool) { out[at] = hit ? static_cast<int>(j + 1) : nomatch; }
+};
+
 // The table as a probe's loop reads it, in plain locals (stores to the
-// flags could otherwise alias it), read again after the table grows.
+// answers could otherwise alias it), read again after the table grows.
 template <class Pos> struct table_view {
   Pos* slots;
   std::uint64_t mask;
@@ -307,7 +389,7 @@ template <class Pos> struct table_view {
   R_xlen_t held(Pos e) const { return static_cast<R_xlen_t>(e & (twice - 1)) - 1; }
   // After `seen` of the n items: a larger table when this one is full.
   // Inlined: a call would take the view's address, and its fields would
-  // live in memory, read again after every store to the flags.
+  // live in memory, read again after every store to the answers.
   template <class Table, class Hash, class Held>
   KELVO_ALWAYS_INLINE table_fault make_room(Table& t, R_xlen_t seen, R_xlen_t n, const Hash& hash, const Held& held) {
     if (used <= limit) return table_fine;
@@ -323,16 +405,13 @@ template <class Pos> struct table_view {
 
 // probe_items() on a table read in place. Each loop is a function of its
 // own, so that the registers are the loop's alone.
-template <int First, bool StoreAlways, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held,
-          class Flag, class OnNew>
-KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
-  constexpr bool positions = First == first_positions;
-  constexpr Flag first = positions ? 0 : First;
+template <bool StoreAlways, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Answer,
+          class OnNew>
+KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start,
+                                                      R_xlen_t len, R_xlen_t n, const KeyOf key_of, const Hash hash,
+                                                      const Held held, Answer& answer, OnNew& on_new) {
   table_view<Pos> v(t);
-  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | (positions ? 0 : First));
-  Flag* f = flags + start;
-  constexpr bool store_always = StoreAlways;
+  Answer a = answer;
   for (R_xlen_t i = 0; i < len; ++i) {
     const auto k = key_of(p[i]);
     const std::uint64_t h = hash.in_place(k);
@@ -341,27 +420,25 @@ KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory
     for (std::uint64_t s = v.home(h);;) {
       const Pos e = v.slots[s];
       if (e == 0) {
-        v.slots[s] = own | static_cast<Pos>(start + i + 1);
-        ++v.used;
-        f[i] = positions ? static_cast<Flag>(start + i + 1) : first;
+        if constexpr (Answer::inserts) {
+          v.slots[s] = own | static_cast<Pos>(start + i + 1);
+          ++v.used;
+        }
+        a.fresh(start + i);
         on_new(i, true);
         break;
       }
       if ((e & ~v.low) == own) {
         const R_xlen_t j = v.held(e);
         if (held.key(j) == k && held.same(j, start + i)) {  // its value
-          if constexpr (positions) {
-            f[i] = static_cast<Flag>(j + 1);
-            break;
-          }
-          f[i] = repeat;
-          // The first occurrence is flagged once: the slot's "seen twice"
-          // bit. Whether a repeat is the second occurrence of its value
-          // is a branch taken at random; past `store_always` items the
-          // flag and the bit are stored again by every repeat instead.
-          if (store_always || !(e & v.twice)) {
-            flags[j] = first_repeat;
-            v.slots[s] = e | v.twice;
+          // Whether a repeat is the second occurrence of its value is a
+          // branch taken at random; past `store_always_from` items the
+          // first occurrence's flag and the bit are stored again by every
+          // repeat instead.
+          const bool twice = !StoreAlways && (e & v.twice) != 0;
+          a.again(start + i, j, twice);
+          if constexpr (Answer::mark_twice) {
+            if (!twice) v.slots[s] = e | v.twice;
           }
           break;
         }
@@ -371,23 +448,22 @@ KELVO_ALWAYS_INLINE inline table_fault probe_in_place(distinct_table<Pos, Memory
       s = (s + 1) & v.mask;
       if (s == 0 && ++wraps == 2) return table_went_round;
     }
-    if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
+    if constexpr (Answer::inserts) {
+      if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
+    }
   }
   t.used = v.used;
+  answer = a;
   return table_fine;
 }
 
 // probe_items() on a table read from memory.
-template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag,
-          class OnNew>
+template <class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Answer, class OnNew>
 table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                           Flag* flags, const KeyOf key_of, const Hash hash, const Held held, OnNew& on_new) {
-  constexpr bool positions = First == first_positions;
-  constexpr Flag first = positions ? 0 : First;
+                           const KeyOf key_of, const Hash hash, const Held held, Answer& answer, OnNew& on_new) {
   constexpr R_xlen_t ahead = 16;
   table_view<Pos> v(t);
-  constexpr Flag repeat = 1, first_repeat = static_cast<Flag>(1 | (positions ? 0 : First));
-  Flag* f = flags + start;
+  Answer a = answer;
   // Each item's key and hash are worked out once, `ahead` items before its
   // turn, and kept in a ring until then.
   using Key = std::decay_t<decltype(key_of(p[0]))>;
@@ -439,36 +515,26 @@ table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
         }
       }
     }
-    // A repeat flags the first occurrence too (once: the slot's "seen twice"
-    // bit), and an empty slot takes the item; by selecting rather than
-    // branching (a store with nothing to flag goes to spare).
-    if constexpr (positions) {
-      f[i] = static_cast<Flag>(hit ? j + 1 : start + i + 1);
-    } else {
-      f[i] = hit ? repeat : first;
-      Flag spare;
-      *((hit & !(e & v.twice)) ? flags + j : &spare) = first_repeat;
-    }
-    v.slots[s] = hit ? e | v.twice : own | static_cast<Pos>(start + i + 1);
-    v.used += !hit;
+    // The answer, and the slot: a repeat marks its value seen twice, an
+    // empty slot takes the item, by selecting rather than branching.
+    a.either(start + i, hit, j, (e & v.twice) != 0);
+    if constexpr (Answer::inserts || Answer::mark_twice)
+      v.slots[s] = hit ? (Answer::mark_twice ? e | v.twice : e)
+                       : (Answer::inserts ? own | static_cast<Pos>(start + i + 1) : e);
     on_new(i, !hit);
-    if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
+    if constexpr (Answer::inserts) {
+      v.used += !hit;
+      if (const table_fault fault = v.make_room(t, start + i + 1, n, hash, held)) return fault;
+    }
   }
   t.used = v.used;
+  answer = a;
   return table_fine;
 }
 
-
 // Items start .. start + len - 1 of the n the table serves, at p[0 .. len -
-// 1], each looked up in the table and entered when new. One pass: an item
-// whose key is already in the table is repeated, and so is the first
-// occurrence of its value, flagged when the second one shows up. Each
-// item's flag is 1 when repeated; a first occurrence carries `first`
-// besides (a string's, so that the distinct strings can be found after the
-// pass without reading any string here): First, 0 or 2. With First
-// first_positions, each item gets instead the position (1-based, as the
-// table numbers them) of its value's first occurrence, its own for a first
-// occurrence. key_of(p[i]) is an item's key.
+// 1], each looked up in the table and handed to `answer` (above), entered
+// when new where the answer inserts. key_of(p[i]) is an item's key.
 //
 // Two loops over the same steps. A table read in place (see in_place_most)
 // is walked from an item's home slot until it meets its value or a free
@@ -476,30 +542,36 @@ table_fault probe_fetching(distinct_table<Pos, Memory>& t, const Item* p, R_xlen
 // few items ahead, so that the cache misses overlap, and the home slot's
 // outcome decided without a branch. Which of the two a table is was fixed
 // when it was first made: one that grows past the bound keeps its loop and
-// its hash.
+// its hash. Tables whose Hash does not `fetch` (a part's) are always read
+// in place.
 //
 // key_of, hash and held are taken by value: copies of the loop's own, which
-// stores to the flags (a byte may alias anything) cannot be taken to
+// stores to the answers (a byte may alias anything) cannot be taken to
 // change.
 //
 // on_new(i, fresh) is told of each item p[i] as it is looked up, fresh
-// when it entered the table (the first occurrence of its value): some
-// callers gather those (no_new_items: none).
+// when it is the first of its value: some callers gather those
+// (no_new_items: none).
 struct no_new_items {
   void operator()(R_xlen_t, bool) const {}
 };
 
-template <int First, class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Flag,
+template <class Pos, class Memory, class Item, class KeyOf, class Hash, class Held, class Answer,
           class OnNew = no_new_items>
 table_fault probe_items(distinct_table<Pos, Memory>& t, const Item* p, R_xlen_t start, R_xlen_t len, R_xlen_t n,
-                        Flag* flags, const KeyOf& key_of, const Hash& hash, const Held& held, OnNew&& on_new = {}) {
+                        const KeyOf& key_of, const Hash& hash, const Held& held, Answer& answer,
+                        OnNew&& on_new = {}) {
+  if constexpr (Hash::fetches) {
+    if (t.from_memory) return probe_fetching(t, p, start, len, n, key_of, hash, held, answer, on_new);
+  }
   // Below store_always_from items the flags of a first occurrence stay in
   // cache and the branch costs less than the stores. The loop in place is
   // inlined into its caller, which then reads the items' accessors as
   // constants (a call cost small vectors a tenth more instructions).
-  return t.from_memory ? probe_fetching<First>(t, p, start, len, n, flags, key_of, hash, held, on_new)
-         : n >= store_always_from ? probe_in_place<First, true>(t, p, start, len, n, flags, key_of, hash, held, on_new)
-                                  : probe_in_place<First, false>(t, p, start, len, n, flags, key_of, hash, held, on_new);
+  if constexpr (Answer::mark_twice) {
+    if (n >= store_always_from) return probe_in_place<true>(t, p, start, len, n, key_of, hash, held, answer, on_new);
+  }
+  return probe_in_place<false>(t, p, start, len, n, key_of, hash, held, answer, on_new);
 }
 
 }  // namespace kelvo

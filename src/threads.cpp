@@ -1,8 +1,7 @@
 // The threads of the repeated values: how many a call may use (the option
 // kelvo.threads, read and checked as the call enters; the limits of the
-// machine and of R CMD check), and the sharing of the parts among them
-// (parts.h). No thread but the caller's calls R.
-#include "engine.h"
+// machine and of R CMD check), and the sharing of work among them.
+#include "threads.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -29,28 +28,28 @@ bool whole_threads(SEXP v, int* threads) {
   // (On the bits: under -ffast-math the compiler may take every double
   // for finite.)
   if (!is_finite_bits(d) || !(d >= 1) || d != std::floor(d)) return false;
-  *threads = d > most_threads ? most_threads : static_cast<int>(d);
+  *threads = d > int_max ? int_max : static_cast<int>(d);  // (usable_threads() caps it)
   return true;
 }
 
 // A value that is not one refused by the package's R code, in the call of
 // the user's function (checks.R: refuse_threads()).
 [[noreturn]] void refuse_threads(SEXP value) {
-  SEXP ns = PROTECT(R_FindNamespace(Rf_mkString("kelvo")));
+  SEXP ns = PROTECT(R_FindNamespace(PROTECT(Rf_mkString("kelvo"))));
   SEXP call = PROTECT(Rf_lang2(Rf_install("refuse_threads"), value));
   Rf_eval(call, ns);
-  UNPROTECT(2);
-  Rf_error("the option 'kelvo.threads' must be a single whole number, 1 or more.");
+  UNPROTECT(3);
+  Rf_error("the option 'kelvo.threads' must be a single whole number, 1 or more.");  // (refuse_threads() does not return)
 }
 
 }  // namespace
 
-call_config configured() {
+int option_threads() {
   static SEXP option = Rf_install("kelvo.threads");
-  call_config config;
+  int threads = 2;
   SEXP value = Rf_GetOption1(option);
-  if (value != R_NilValue && !whole_threads(value, &config.threads)) refuse_threads(value);
-  return config;
+  if (value != R_NilValue && !whole_threads(value, &threads)) refuse_threads(value);
+  return threads;
 }
 
 int usable_threads(int asked) {
@@ -106,10 +105,3 @@ void share_out(int threads, R_xlen_t count, void (*work)(void*, R_xlen_t, int), 
 }
 
 }  // namespace kelvo
-
-// A test aid, not part of the interface: the number of threads a call that
-// takes a vector in parts shares them among, as the option and the
-// environment have it now.
-extern "C" SEXP C_part_threads(void) {
-  return Rf_ScalarInteger(kelvo::usable_threads(kelvo::configured().threads));
-}

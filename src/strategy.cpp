@@ -1,0 +1,271 @@
+// The way of each input, decided once, and the answers of each way: a
+// sorted vector by its neighbours, narrow values by a table entry per
+// value, everything else through the hash table, the rows of a frame by
+// their exact keys or their hashes.
+#include "strategy.h"
+
+#include "marks.h"
+
+namespace kelvo {
+
+bool narrow_range(SEXP x, R_xlen_t n, int* lo_, int* hi_) {
+  const std::int64_t twice = 2 * static_cast<std::int64_t>(n);
+  const std::int64_t widest = twice > 65536 ? twice : 65536;
+  int lo = 2147483647, hi = -2147483647;
+  auto too_wide = [&]() { return hi >= lo && std::int64_t(hi) - lo + 1 > widest; };
+  // NA (the smallest int) never raises the largest value and is taken for
+  // the largest one in the smallest; in runs of a fixed length, so that
+  // the loop is vectorised.
+  const bool narrow = for_blocks<INTSXP>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    int l = lo, h = hi;  // locals, which the elements cannot alias
+    auto take = [&](int v) {
+      h = v > h ? v : h;
+      v = v == NA_INTEGER ? 2147483647 : v;
+      l = v < l ? v : l;
+    };
+    for (R_xlen_t from = 0; from < len; from += run_length) {
+      if (len - from >= run_length)
+        for (R_xlen_t k = 0; k < run_length; ++k) take(p[from + k]);
+      else
+        for (R_xlen_t i = from; i < len; ++i) take(p[i]);
+      lo = l;
+      hi = h;
+      if (too_wide()) return false;
+    }
+    return true;
+  });
+  *lo_ = lo;
+  *hi_ = hi;
+  return narrow;
+}
+
+strategy strategy_of(SEXP x, R_xlen_t n) {
+  strategy s;
+  s.values = x;
+  s.kind = kind_of(x);
+  switch (s.kind) {
+  case LGLSXP: s.how = way::narrow; s.lo = 0; s.hi = 1; break;
+  case RAWSXP: s.how = way::narrow; s.lo = 0; s.hi = 255; break;
+  case INTSXP:
+    s.how = sorted_without_na(x) ? way::sorted : narrow_range(x, n, &s.lo, &s.hi) ? way::narrow : way::hashed;
+    break;
+  case REALSXP: s.how = sorted_without_na(x) ? way::sorted : way::hashed; break;
+  case INT64SXP: case CPLXSXP: case STRSXP: s.how = way::hashed; break;
+  case VECSXP: s.how = n <= int_max ? way::list : way::by_r; break;
+  default: s.how = way::by_r; break;
+  }
+  return s;
+}
+
+strategy strategy_of_rows(SEXP x, R_xlen_t* n) {
+  strategy s;
+  if (!columns_of(x, &s.rows)) {
+    *n = -1;
+    return s;
+  }
+  *n = s.rows.n;
+  int largest = 0;
+  SEXP keys = exact_row_keys(s.rows, &largest);
+  if (keys == R_NilValue) {
+    s.how = way::rows;
+    s.values = x;
+    return s;
+  }
+  // Keys whose span is known need no look at their range.
+  const std::int64_t twice = 2 * static_cast<std::int64_t>(s.rows.n);
+  s.values = keys;
+  s.kind = INTSXP;
+  s.lo = 0;
+  s.hi = largest;
+  s.how = std::int64_t(largest) + 1 <= (twice > 65536 ? twice : 65536) ? way::narrow : way::hashed;
+  return s;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Narrow values: a table over the range, NA its first entry, one pass
+// (two for counts and what is counted from the last). `off`, or nullptr,
+// flags the incomparable elements, each an occurrence of its own.
+template <int RTYPE>
+void narrow_answers(const strategy& s, R_xlen_t n, answer what, const int* off, int* a) {
+  SEXP x = s.values;
+  const int lo = s.lo;
+  const std::int64_t range = s.lo > s.hi ? 0 : std::int64_t(s.hi) - s.lo + 1;
+  int* t = reinterpret_cast<int*>(R_alloc(range + 1, sizeof(int)));
+  std::memset(t, 0, (range + 1) * sizeof(int));
+  using T = elt_t<RTYPE>;
+  auto at = [=](T v) -> int& { return t[narrow_index(v, lo)]; };
+  auto each = [&](auto&& f) {
+    for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+      for (R_xlen_t i = 0; i < len; ++i) f(start + i, p[i]);
+      return true;
+    });
+  };
+  const bool any_off = off != nullptr;
+  switch (what) {
+  case answer::flags:
+    // Counted, saturating at 2.
+    each([&](R_xlen_t, T v) {
+      int& c = at(v);
+      c = c != 0 ? 2 : 1;
+    });
+    map_to_logical<RTYPE>(x, n, a, [&](T v) { return int(t[narrow_index(v, lo)] == 2); });
+    break;
+  case answer::firsts:
+    each([&](R_xlen_t i, T v) {
+      if (any_off && off[i] == TRUE) { a[i] = static_cast<int>(i + 1); return; }
+      int& f = at(v);
+      f = f == 0 ? static_cast<int>(i + 1) : f;
+      a[i] = f;
+    });
+    break;
+  case answer::groups: {
+    // The count of groups in a local of each block's loop, which the
+    // stores to the answer cannot be taken to change.
+    int groups = 0;
+    for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+      int g = groups;
+      int* out = a + start;
+      const int* skip = any_off ? off + start : nullptr;
+      for (R_xlen_t i = 0; i < len; ++i) {
+        if (skip != nullptr && skip[i] == TRUE) {
+          out[i] = ++g;
+          continue;
+        }
+        // Whether a value is new is a branch taken at random: selected
+        // instead.
+        int* e = &at(p[i]);
+        const int old = *e, fresh = old == 0;
+        g += fresh;
+        const int mine = fresh ? g : old;
+        *e = mine;
+        out[i] = mine;
+      }
+      groups = g;
+      return true;
+    });
+    break;
+  }
+  case answer::nths:
+    each([&](R_xlen_t i, T v) { a[i] = any_off && off[i] == TRUE ? 1 : ++at(v); });
+    break;
+  case answer::counts:
+  case answer::nth_lasts:
+    // Counted, then each value's count taken down as its occurrences
+    // pass, for the occurrences from the last.
+    each([&](R_xlen_t i, T v) { if (!(any_off && off[i] == TRUE)) ++at(v); });
+    if (what == answer::counts) each([&](R_xlen_t i, T v) { a[i] = any_off && off[i] == TRUE ? 1 : at(v); });
+    else each([&](R_xlen_t i, T v) { a[i] = any_off && off[i] == TRUE ? 1 : at(v)--; });
+    break;
+  case answer::lasts:
+    each([&](R_xlen_t i, T v) { if (!(any_off && off[i] == TRUE)) at(v) = static_cast<int>(i + 1); });
+    each([&](R_xlen_t i, T v) { a[i] = any_off && off[i] == TRUE ? static_cast<int>(i + 1) : at(v); });
+    break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Sorted vectors: flags from the neighbours (for_each_sorted_repeat()),
+// first positions or groups from the runs of equal neighbours, read once.
+template <int RTYPE>
+void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
+  std::memset(flags, 0, n * sizeof(int));
+  for_each_sorted_repeat<RTYPE>(x, n, [=](R_xlen_t i, elt_t<RTYPE>) { flags[i] = 1; });
+}
+
+template <int RTYPE>
+void sorted_runs(SEXP x, R_xlen_t n, bool groups, int* out) {
+  using T = elt_t<RTYPE>;
+  auto previous = key_of(T());
+  int run = 0, count = 0;  // where the current run starts (1-based), and how many runs so far
+  for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t i = 0; i < len; ++i) {
+      const auto k = key_of(p[i]);
+      if (start + i == 0 || !(k == previous)) {
+        run = static_cast<int>(start + i + 1);
+        ++count;
+      }
+      previous = k;
+      out[start + i] = groups ? count : run;
+    }
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The hash table. Strings are hashed by address in the pass, which reads
+// no string but the encoding mark of each distinct one (engine.h); the
+// answer stands where those marks say that addresses are R's equality
+// (where a mark turns up after unmarked strings, those are tested again:
+// string_marks). Where they say not, the strings are taken in UTF-8
+// (strings_in_utf8()), whose addresses are, and hashed again.
+template <int RTYPE>
+void table_answers(SEXP x, R_xlen_t n, answer asked, int* out, const engine_config& config, outcome& done) {
+  if constexpr (RTYPE == STRSXP) {
+    string_marks marks;
+    hashed<STRSXP>(x, n, out, config, asked, done, keys_decide(), true, &marks);
+    if (marks.address_is_equality()) marks.recheck(x);
+    if (marks.address_is_equality()) return;
+    SEXP utf8 = PROTECT(strings_in_utf8(x, n));
+    string_marks in_utf8;
+    in_utf8.trusted = true;
+    hashed<STRSXP>(utf8, n, out, config, asked, done, keys_decide(), true, &in_utf8);
+    UNPROTECT(1);
+  } else {
+    hashed<RTYPE>(x, n, out, config, asked, done);
+  }
+}
+
+}  // namespace
+
+bool answers_by(const strategy& s, R_xlen_t n, answer asked, int* out, const engine_config& config, outcome& done,
+                const int* off) {
+  if (asked != answer::flags && n > int_max) return false;
+  if (s.how == way::narrow) {
+    with_narrow_kind(s.kind, [&](auto kind) { narrow_answers<decltype(kind)::value>(s, n, asked, off, out); });
+    done.made = asked;
+    return true;
+  }
+  // Elsewhere an incomparable element is made an occurrence of its own in
+  // first positions.
+  const answer engine_asks = off != nullptr && asked != answer::flags ? answer::firsts : asked;
+  done.made = engine_asks;
+  SEXP x = s.values;
+  switch (s.how) {
+  case way::sorted: {
+    const bool integers = TYPEOF(x) == INTSXP;
+    if (engine_asks == answer::flags) {
+      if (integers) sorted_flags<INTSXP>(x, n, out);
+      else sorted_flags<REALSXP>(x, n, out);
+      break;
+    }
+    const bool groups = engine_asks == answer::groups;
+    done.made = groups ? answer::groups : answer::firsts;
+    if (integers) sorted_runs<INTSXP>(x, n, groups, out);
+    else sorted_runs<REALSXP>(x, n, groups, out);
+    break;
+  }
+  case way::hashed:
+    switch (s.kind) {
+    case INTSXP: table_answers<INTSXP>(x, n, engine_asks, out, config, done); break;
+    case REALSXP: table_answers<REALSXP>(x, n, engine_asks, out, config, done); break;
+    case INT64SXP: table_answers<INT64SXP>(x, n, engine_asks, out, config, done); break;
+    case CPLXSXP: table_answers<CPLXSXP>(x, n, engine_asks, out, config, done); break;
+    case STRSXP: table_answers<STRSXP>(x, n, engine_asks, out, config, done); break;
+    default: return false;
+    }
+    break;
+  case way::rows: hashed_rows(s.rows, out, config, engine_asks, done); break;
+  case way::list:
+    if (!list_answers(x, n, out, config, engine_asks, done)) return false;
+    break;
+  default: return false;
+  }
+  if (off != nullptr && engine_asks == answer::firsts)
+    for (R_xlen_t i = 0; i < n; ++i)
+      if (off[i] == TRUE) out[i] = static_cast<int>(i + 1);
+  return true;
+}
+
+}  // namespace kelvo
