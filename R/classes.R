@@ -1,7 +1,8 @@
 # How the functions take an object with a class: by what the class says
-# about its elements. Plain vectors never come here: each exported function
-# tests is.object() first and goes straight to its routine, as the closure
-# call is most of what a short call costs.
+# about its elements. Plain vectors (and, for the repeated values, a plain
+# data frame given alone) never come here: each exported function tests for
+# them first and goes straight to its routine, as the closure call is most
+# of what a short call costs.
 
 # integer64 (package bit64): 64-bit integers in a double vector. The compiled
 # code recognises the class and takes them natively, by their 64 bits.

@@ -312,6 +312,38 @@ void hashed(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer as
   with(top_hash_bits{~(~std::uint64_t(0) >> kept)});
 }
 
+// The position (1-based) in `table` (nt elements, at most 2147483647) of
+// the first element equal to each of the nx elements of x, both of RTYPE
+// (not strings, whose marks it does not read), `nomatch` where there is
+// none: one table entered with `table`, then probed with x, which enters
+// nothing.
+template <int RTYPE>
+void looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch) {
+  static_assert(RTYPE != STRSXP, "strings are looked up by their text");
+  distinct_table<std::uint32_t, r_slots> t;
+  t.lay_out(nt);
+  t.memory.begin();
+  const int bits = bits_for(static_cast<double>(nt));
+  t.from_memory = (std::uint64_t(sizeof(std::uint32_t)) << bits) > in_place_most;
+  const element_keys<RTYPE> key_at(table);
+  const vector_hasher<full_hash> hash{full_hash()};
+  const vector_held<RTYPE, keys_decide> held{key_at, keys_decide()};
+  const auto key = [](elt_t<RTYPE> v) { return key_of(v); };
+  t.make(bits);
+  enter_answer enter;
+  for_blocks<RTYPE>(table, nt, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    raise_fault(probe_items(t, p, start, len, nt, key, hash, held, enter));
+    return true;
+  });
+  lookup_answer look{out, nomatch};
+  for_blocks<RTYPE>(x, nx, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+    raise_fault(probe_items(t, p, start, len, nt, key, hash, held, look));
+    return true;
+  });
+  t.memory.drop();
+  UNPROTECT(2);
+}
+
 }  // namespace kelvo
 
 #endif  // KELVO_ENGINE_H

@@ -139,6 +139,7 @@ SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP ha
 SEXP C_part_threads(void);                                  // the threads of the parts
 SEXP C_repeated_plan(SEXP x);                               // the engine's decision
 SEXP C_grouping(SEXP x);                                    // the grouping value
+SEXP C_looked_up(SEXP x, SEXP table, SEXP nomatch);         // a lookup through the table
 }
 
 #endif  // KELVO_H

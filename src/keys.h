@@ -91,7 +91,7 @@ inline std::uint64_t hash_of(std::uint64_t k) { return folded_product(k); }
 inline std::uint64_t hash_of(std::uint32_t k) { return k * golden; }
 inline std::uint64_t hash_of(const complex_key& k) { return hash_of(k.r ^ hash_of(k.i)); }
 
-// The hash of a table read from memory (probe.h), one 64-bit multiply of
+// The hash of a table read from memory (table.h), one 64-bit multiply of
 // the key with its high half folded in first. It cannot spread every set
 // of keys as evenly, but it spreads arithmetic progressions of doubles
 // better than chance at those sizes, where the folded product's second

@@ -107,8 +107,8 @@ std::uint32_t hash_values(SEXP x, R_xlen_t n, std::uint32_t h) {
 
 // A 32-bit hash of a string's text in UTF-8 (its bytes, for a string in
 // the "bytes" encoding), so that equal text under different marks hashes
-// alike. Only text that is not ASCII is translated, its memory given back
-// at once.
+// alike. Only text that is neither ASCII nor in UTF-8 is translated, its
+// memory given back at once.
 std::uint32_t text_hash(SEXP str) {
   if (str == NA_STRING) return 0x5bd1e995u;
   const void* vmax = vmaxget();
@@ -148,7 +148,7 @@ std::uint32_t object_hash(SEXP e) {
 
 // The kind a column is keyed by (kind_of()), or 0 when its rows cannot be
 // compared here: a column of another length or with a dim, or one of
-// another type (strings are told as they are hashed, repeated_rows()). A
+// another type (strings are told as they are hashed, hashed_rows()). A
 // factor is
 // compared by its codes, as R's method compares it; an integer64 by its 64
 // bits.
@@ -201,25 +201,7 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, int* largest) {
   for (R_xlen_t j = 0; j < ncol; ++j) {
     int lo = 0, hi = 255;
     if (cols[j].kind != RAWSXP) {
-      // NA (the smallest int) never raises the largest value and is taken
-      // for the largest one in the smallest; in runs of a fixed length, so
-      // that gcc vectorises the loop.
-      lo = 2147483647, hi = -2147483647;
-      for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
-        int l = lo, h = hi;  // locals, which the elements cannot alias
-        auto take = [&](int v) {
-          h = v > h ? v : h;
-          v = v == NA_INTEGER ? 2147483647 : v;
-          l = v < l ? v : l;
-        };
-        R_xlen_t i = 0;
-        for (; i + run_length <= len; i += run_length)
-          for (R_xlen_t k = 0; k < run_length; ++k) take(p[i + k]);
-        for (; i < len; ++i) take(p[i]);
-        lo = l;
-        hi = h;
-        return true;
-      });
+      int_range(cols[j].x, n, INT64_MAX, &lo, &hi);
       if (lo > hi) lo = hi = 0;  // only NA
     }
     lows[j] = lo;

@@ -165,6 +165,36 @@ inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
   });
 }
 
+// The smallest and largest of the integers (or logicals) of x, NA left out
+// (lo > hi when all are NA), checked after every run: false, the scan
+// stopped, as soon as they span more than `widest` values. NA (the smallest
+// int) never raises the largest value and is taken for the largest one in
+// the smallest; in runs of a fixed length, so that the loop is vectorised.
+inline bool int_range(SEXP x, R_xlen_t n, std::int64_t widest, int* lo_, int* hi_) {
+  int lo = 2147483647, hi = -2147483647;
+  const bool within = for_blocks<INTSXP>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
+    int l = lo, h = hi;  // locals, which the elements cannot alias
+    auto take = [&](int v) {
+      h = v > h ? v : h;
+      v = v == NA_INTEGER ? 2147483647 : v;
+      l = v < l ? v : l;
+    };
+    for (R_xlen_t from = 0; from < len; from += run_length) {
+      if (len - from >= run_length)
+        for (R_xlen_t k = 0; k < run_length; ++k) take(p[from + k]);
+      else
+        for (R_xlen_t i = from; i < len; ++i) take(p[i]);
+      lo = l;
+      hi = h;
+      if (hi >= lo && std::int64_t(hi) - lo + 1 > widest) return false;
+    }
+    return true;
+  });
+  *lo_ = lo;
+  *hi_ = hi;
+  return within;
+}
+
 }  // namespace kelvo
 
 #endif  // KELVO_SCANS_H

@@ -8,35 +8,9 @@
 
 namespace kelvo {
 
-bool narrow_range(SEXP x, R_xlen_t n, int* lo_, int* hi_) {
+bool narrow_range(SEXP x, R_xlen_t n, int* lo, int* hi) {
   const std::int64_t twice = 2 * static_cast<std::int64_t>(n);
-  const std::int64_t widest = twice > 65536 ? twice : 65536;
-  int lo = 2147483647, hi = -2147483647;
-  auto too_wide = [&]() { return hi >= lo && std::int64_t(hi) - lo + 1 > widest; };
-  // NA (the smallest int) never raises the largest value and is taken for
-  // the largest one in the smallest; in runs of a fixed length, so that
-  // the loop is vectorised.
-  const bool narrow = for_blocks<INTSXP>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
-    int l = lo, h = hi;  // locals, which the elements cannot alias
-    auto take = [&](int v) {
-      h = v > h ? v : h;
-      v = v == NA_INTEGER ? 2147483647 : v;
-      l = v < l ? v : l;
-    };
-    for (R_xlen_t from = 0; from < len; from += run_length) {
-      if (len - from >= run_length)
-        for (R_xlen_t k = 0; k < run_length; ++k) take(p[from + k]);
-      else
-        for (R_xlen_t i = from; i < len; ++i) take(p[i]);
-      lo = l;
-      hi = h;
-      if (too_wide()) return false;
-    }
-    return true;
-  });
-  *lo_ = lo;
-  *hi_ = hi;
-  return narrow;
+  return int_range(x, n, twice > 65536 ? twice : 65536, lo, hi);
 }
 
 strategy strategy_of(SEXP x, R_xlen_t n) {

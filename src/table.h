@@ -362,6 +362,15 @@ struct group_answer {
   }
 };
 
+// Entering the items alone, answering nothing: a table built to look
+// other items up in.
+struct enter_answer {
+  static constexpr bool inserts = true, mark_twice = false;
+  void fresh(R_xlen_t) {}
+  void again(R_xlen_t, R_xlen_t, bool) {}
+  void either(R_xlen_t, bool, R_xlen_t, bool) {}
+};
+
 // A lookup in a table built beforehand, which enters nothing: the position
 // (1-based) of the first item of the table's equal to each item probed,
 // `nomatch` where there is none.

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Installs what developing kelvo needs beyond tools/install.sh. With
-# --tests-only, what the test suite uses and nothing else: testthat, and the
-# packages whose objects the tests hand to kelvo (bit64, data.table, dplyr,
-# tibble, vctrs, xts with zoo). Without it, also pkgdown, janitor (whose
-# idiom the articles and a test run beside kelvo's), headless Chromium for
+# --tests-only, what the test suite uses and nothing else: the packages
+# DESCRIPTION suggests (tools/suggests.R). Without it, also pkgdown,
+# roxygen2, headless Chromium for
 # the documentation site, tidy and qpdf for R CMD check --as-cran, clang for
 # the build with a second compiler. Debian's prebuilt r-cran-* packages
 # first, CRAN when Debian has none. Fails, saying what, when anything is
@@ -22,9 +21,9 @@ has_pkg() { Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" 
 
 command -v R >/dev/null 2>&1 || apt_install r-base-dev
 
-pkgs=(testthat bit64 data.table dplyr tibble vctrs zoo xts)
+mapfile -t pkgs < <(Rscript tools/suggests.R)
 tools=()
-if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown roxygen2 janitor); tools+=(tidy qpdf chromium clang); fi
+if [ "${1:-}" != "--tests-only" ]; then pkgs+=(pkgdown roxygen2); tools+=(tidy qpdf chromium clang); fi
 
 missing=()
 for pkg in "${pkgs[@]}"; do has_pkg "$pkg" || missing+=("$pkg"); done

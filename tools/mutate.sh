@@ -7,7 +7,7 @@
 #
 #   bash tools/mutate.sh              every mutation
 #   bash tools/mutate.sh which_na     only those whose name matches "which_na" (a regex)
-#   MUTATE_FILES='src/(table|probe)' bash tools/mutate.sh
+#   MUTATE_FILES='src/(table|engine)' bash tools/mutate.sh
 #                                     only those planted in files that match the regex
 #   MUTATE_SHARD=0/2 bash tools/mutate.sh & MUTATE_SHARD=1/2 bash tools/mutate.sh
 #                                     half each, on two cores
@@ -54,16 +54,29 @@ first_failure() {
     echo "the test run crashing ($(grep -v '^ *$' "$work/run.err" | tail -n 1))"
 }
 
-# The test files most likely to catch a fault in the file $1, derived from
-# the sources: for an R file, its own test file; for a source file, the test
-# files of the R files that call a routine defined in it or in a source file
-# that includes it (directly or not); then the object and class tests.
+# The test files most likely to catch a fault in the file $1: for an R
+# file, its own test file; for a source file, the test files of the map
+# below (a source's own test file, test-parts.R for parts.h), then those of
+# the R files that call a routine defined in it or in a source file that
+# includes it (directly or not); then the object and class tests.
+declare -A tests_of=(
+  [access.h]="regions missing" [bits.h]="numeric extremes" [lanes.h]="extremes missing"
+  [scans.h]="missing strings" [results.h]="missing extremes" [keys.h]="duplicates engine"
+  [marks.h]="duplicates objects parts" [counts.h]="duplicates parts" [table.h]="engine duplicates parts"
+  [table.cpp]="duplicates engine" [threads.h]="parts" [threads.cpp]="parts checks" [parts.h]="parts engine"
+  [engine.h]="engine parts duplicates" [rows.h]="duplicates objects" [rows.cpp]="duplicates objects parts"
+  [strategy.h]="duplicates engine" [strategy.cpp]="duplicates engine parts" [describe.h]="duplicates engine"
+  [describe.cpp]="duplicates engine" [duplicates.h]="duplicates" [aids.cpp]="parts engine regions"
+  [regions.cpp]="regions" [init.cpp]="init" [kelvo.h]="init" [positions.cpp]="missing extremes duplicates"
+)
 tests_first() {
-  local src=$work/clean/src files routines family
+  local src=$work/clean/src files routines family base
   case "$1" in
     R/*) files=${1#R/}; echo "${files%.R} objects classes"; return ;;
   esac
-  files=$(includers "${1##*/}")
+  base=${1##*/}
+  echo -n "${tests_of[$base]:-${base%.*}} "
+  files=$(includers "$base")
   routines=$(cd "$src" && grep -ho 'SEXP C_[A-Za-z0-9_]*(' $files 2>/dev/null | sed 's/^SEXP //; s/($//' | sort -u)
   for family in $(cd "$work/clean" && for r in $routines; do grep -lw "$r" R/*.R; done | sort -u); do
     family=${family#R/}; echo -n "${family%.R} "

@@ -6,8 +6,8 @@
 #
 #   bash tools/other-r.sh /opt/R-devel/bin
 #
-# Installs what the tests use (testthat, bit64, data.table, dplyr, tibble, vctrs,
-# xts, zoo) from CRAN into that R's library when it is missing, then runs
+# Installs what the tests use (the packages DESCRIPTION suggests:
+# tools/suggests.R) from CRAN into that R's library when it is missing, then runs
 # tools/check.sh and tools/test.sh with that R first on PATH. Prints the
 # check's status line and its NOTEs, and the suite's last line, "N passed,
 # N failed"; the exit status is non-zero when either failed.
@@ -17,8 +17,8 @@ bin=${1:?usage: bash tools/other-r.sh R_BIN_DIR}
 [ -x "$bin/R" ] && [ -x "$bin/Rscript" ] || { echo "other-r.sh: no R and Rscript in $bin" >&2; exit 2; }
 export PATH="$bin:$PATH"
 echo "R: $(R --version | head -n 1)"
-Rscript -e '
-  pkgs <- c("testthat", "bit64", "data.table", "dplyr", "tibble", "vctrs", "xts", "zoo")
+PKGS="$(Rscript tools/suggests.R)" Rscript -e '
+  pkgs <- strsplit(Sys.getenv("PKGS"), "\n")[[1]]
   need <- pkgs[!vapply(pkgs, requireNamespace, logical(1), quietly = TRUE)]
   if (length(need)) install.packages(need, repos = "https://cloud.r-project.org", Ncpus = 4)
   quit(status = !all(vapply(pkgs, requireNamespace, logical(1), quietly = TRUE)))' >/dev/null 2>&1 ||

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs kelvo's whole test suite: installs what the tests use when it is
-# missing (testthat, and bit64, data.table, dplyr, tibble, vctrs, xts and zoo, whose
-# objects the tests hand to kelvo; see tools/dev-deps.sh), builds the package from this checkout into a private
+# missing (the packages DESCRIPTION suggests; see tools/dev-deps.sh),
+# builds the package from this checkout into a private
 # library and runs the suite against it, so that a kelvo installed for the
 # user is left alone. The library is a temporary one, or $KELVO_LIB when set
 # (CI keeps it for its later stages). The last line reads "N passed,

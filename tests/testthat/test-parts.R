@@ -213,7 +213,7 @@ test_that("first positions in parts are those of the whole vector, for every thr
     .Call(kelvo:::C_firsts_parted, x, part_bits, threads, grouped, hash_bits)
   }
   set.seed(44)
-  inputs <- list(sample(1e4, 3e4, TRUE) + 0.5, sample(c(1:2000, NA), 1e4, TRUE),
+  inputs <- list(sample(1e4, 3e4, TRUE) + 0.5, sample(c(1:2000 * 100003L, NA), 1e4, TRUE),
                  c(NaN, NA, -0, 0, NA, NaN, 1), complex(real = sample(100, 1e3, TRUE), imaginary = c(1, NA)),
                  sample(c(paste0("s", 1:3e3), NA), 1e4, TRUE))
   # Strings whose marks rule their addresses out, somewhere among many: the

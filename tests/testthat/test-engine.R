@@ -1,0 +1,73 @@
+# The engine's answers beyond flags and first positions (src/table.h,
+# src/engine.h, src/describe.cpp): a lookup that enters nothing, the
+# groups made as the items are probed, the grouping value.
+
+looked_up <- function(x, table, nomatch = NA_integer_) .Call(kelvo:::C_looked_up, x, table, nomatch)
+plan_of <- function(x) .Call(kelvo:::C_repeated_plan, x)
+
+test_that("a lookup through a table entered with another input is match(), read in place and from memory", {
+  set.seed(61)
+  specials <- nan_payloads()
+  cases <- list(
+    doubles = function(n) sample(c(specials, sample(n, n, TRUE) + 0.5), n, TRUE),
+    integers = function(n) sample(c(NA, sample(.Machine$integer.max, n)), n, TRUE),
+    logicals = function(n) sample(c(TRUE, FALSE, NA), n, TRUE),
+    complex = function(n) complex(real = sample(c(NA, NaN, 0, -0, 1:5), n, TRUE), imaginary = sample(c(NA, 0, -0, 2), n, TRUE)))
+  if (requireNamespace("bit64", quietly = TRUE))
+    cases$integer64 <- function(n) bit64::as.integer64(sample(c(NA, -2^40, 2^40, seq_len(n)), n, TRUE))
+  for (name in names(cases)) {
+    for (n in c(0, 1, 50, 3e3)) {
+      table <- cases[[name]](n)
+      x <- c(cases[[name]](n), table[seq_len(min(n, 10))])
+      expect_identical(looked_up(x, table), match(x, table), label = paste(name, n))
+      expect_identical(looked_up(x, table, 0L), match(x, table, nomatch = 0L), label = paste(name, n, "nomatch 0"))
+    }
+  }
+  # A table of 2^21 slots and more is read from memory, fetching ahead.
+  table <- sample(2e6, 1e6) + 0.25
+  x <- c(sample(table, 5e4), sample(2e6, 5e4) + 0.75, NA, -0)
+  expect_identical(looked_up(x, table), match(x, table))
+  expect_identical(looked_up(integer(0), 1:3), integer(0))
+  expect_error(looked_up(1:3, c(1, 2)), "one type")
+})
+
+test_that("groups made as the items are probed are match(x, unique(x)), one table in place, from memory, and in parts", {
+  set.seed(62)
+  in_place <- sample(5e3, 2e4, TRUE) + 0.5
+  from_memory <- sample(6e5, 1e6, TRUE) + 0.5   # one table of more than 2^19 values, too many for the caches
+  parted <- sample(3e6, 4e6, TRUE) + 0.5
+  p <- plan_of(from_memory)
+  expect_identical(p[["parts"]], 1)
+  expect_gte(p[["bits"]], 20)
+  expect_gt(plan_of(parted)[["parts"]], 1)
+  for (x in list(in_place, from_memory, parted, sample(c(letters, NA), 1e4, TRUE)))
+    expect_same(repeat_group(x), match(x, unique(x)), "repeat_group")
+  # Incomparable elements are groups of their own, numbered where they stand.
+  x <- sample(c(NA, 1:50 + 0.5), 2e3, TRUE)
+  keys <- ifelse(is.na(x), paste0("na", seq_along(x)), x)
+  expect_identical(repeat_group(x, incomparables = NA), match(keys, unique(keys)))
+})
+
+test_that("the grouping value numbers the groups of every way an input takes, with their count", {
+  set.seed(63)
+  grouping <- function(x) .Call(kelvo:::C_grouping, x)
+  inputs <- list(
+    narrow = sample(c(NA, -3:3), 500, TRUE),
+    sorted = sort(sample(100, 500, TRUE) + 0.5),
+    hashed = sample(200, 500, TRUE) + 0.5,
+    parted = sample(2e6, 2.5e6, TRUE) + 0.5,
+    strings = sample(c(letters, NA), 500, TRUE),
+    list = as.list(sample(20, 100, TRUE)),
+    rows_narrow = data.frame(a = sample(3L, 500, TRUE), b = sample(c(TRUE, FALSE), 500, TRUE)),
+    rows_wide_keys = data.frame(a = sample(3e4L, 500, TRUE), b = sample(1e4L, 500, TRUE)),
+    rows_hashed = data.frame(a = sample(5, 500, TRUE) + 0.5, b = sample(letters[1:3], 500, TRUE)))
+  for (name in names(inputs)) {
+    x <- inputs[[name]]
+    keys <- if (is.data.frame(x)) do.call(paste, x) else x
+    g <- grouping(x)
+    expect_identical(g[[1]], match(keys, unique(keys)), label = name)
+    expect_identical(g[[2]], length(unique(keys)), label = paste(name, "count"))
+  }
+  expect_identical(grouping(integer(0)), list(integer(0), 0L))
+  expect_null(grouping(data.frame(a = 1:3, m = I(matrix(1:6, 3)))))
+})
