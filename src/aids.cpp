@@ -124,6 +124,32 @@ extern "C" SEXP C_looked_up(SEXP x, SEXP table, SEXP nomatch) {
   return out;
 }
 
+// The way taken for x (a data frame by rows) and the kind of the values it
+// reads: c(way = "narrow", kind = "integer"), say; kind "integer64" for
+// 64-bit keys.
+extern "C" SEXP C_way_of(SEXP x) {
+  const engine_config config = configured();
+  strategy s;
+  if (Rf_inherits(x, "data.frame")) {
+    R_xlen_t n;
+    s = strategy_of_rows(x, &n, config);
+  } else {
+    s = strategy_of(x, Rf_xlength(x));
+  }
+  const char* ways[] = {"sorted", "narrow", "hashed", "rows", "list", "by_r"};
+  const char* kind = s.kind == INT64SXP ? "integer64" : s.how == way::rows || s.how == way::by_r ? ""
+                                                                                             : Rf_type2char(s.kind);
+  SEXP out = PROTECT(Rf_allocVector(STRSXP, 2));
+  SET_STRING_ELT(out, 0, Rf_mkChar(ways[static_cast<int>(s.how)]));
+  SET_STRING_ELT(out, 1, Rf_mkChar(kind));
+  SEXP names = PROTECT(Rf_allocVector(STRSXP, 2));
+  SET_STRING_ELT(names, 0, Rf_mkChar("way"));
+  SET_STRING_ELT(names, 1, Rf_mkChar("kind"));
+  Rf_setAttrib(out, R_NamesSymbol, names);
+  UNPROTECT(2);
+  return out;
+}
+
 // The kept slots (table.cpp): their bytes (0 when none are kept), whether a
 // call holds them, and how many times a call has taken them.
 extern "C" SEXP C_kept_table(void) {

@@ -1,7 +1,10 @@
-// Counts from first positions: how many items share each item's value,
-// worked out in place from the position of its value's first occurrence,
-// for repeat_count() of a whole vector (describe()) and of a part at a
-// time (parts.h), where the items of a value all sit in one part.
+// Counts and groups from first positions: how many items share each
+// item's value, or the number of its value in order of first appearance,
+// worked out in place from the position of its value's first occurrence:
+// counts for repeat_count() of a whole vector (describe()) and of a part
+// at a time (parts.h), where the items of a value all sit in one part;
+// groups for repeat_group() and the codes of a frame's columns
+// (strategy.cpp).
 #ifndef KELVO_COUNTS_H
 #define KELVO_COUNTS_H
 
@@ -27,6 +30,19 @@ void counts_in_place(Int* a, std::int64_t n, Tick&& tick) {
     tick(1);
     a[i] = a[i] < 0 ? -a[i] : -a[a[i] - 1];
   }
+}
+
+// a[0 .. n - 1] holds first positions (1-based, a[i] <= i + 1); each
+// becomes the number of its value in order of first appearance. Returns
+// the number of values.
+template <class Int, class Tick>
+Int groups_in_place(Int* a, std::int64_t n, Tick&& tick) {
+  Int groups = 0;
+  for (std::int64_t i = 0; i < n; ++i) {
+    tick(1);
+    a[i] = a[i] == i + 1 ? ++groups : a[a[i] - 1];
+  }
+  return groups;
 }
 
 }  // namespace kelvo

@@ -55,14 +55,7 @@ void describe(int* a, R_xlen_t n, answer what) {
     }
     for (R_xlen_t i = 0; i < n; ++i) a[i] = a[i] < 0 ? 1 : a[i];
     break;
-  case answer::groups: {
-    int groups = 0;
-    for (R_xlen_t i = 0; i < n; ++i) {
-      clock.tick(1);
-      a[i] = a[i] == i + 1 ? ++groups : a[a[i] - 1];
-    }
-    break;
-  }
+  case answer::groups: groups_in_place(a, n, [&](R_xlen_t k) { clock.tick(k); }); break;
   }
 }
 
@@ -84,7 +77,7 @@ grouping grouping_of(SEXP x, bool rows, const engine_config& config) {
   strategy s;
   int nprot = 0;
   if (rows) {
-    s = strategy_of_rows(x, &n);
+    s = strategy_of_rows(x, &n, config);
     PROTECT(s.values);
     ++nprot;
   } else {

@@ -173,7 +173,7 @@ SEXP kelvo::named_flags(SEXP x, const engine_config& config, bool rows, outcome*
 // be compared here.
 SEXP kelvo::rows_flags(SEXP x, const engine_config& config, outcome* done) {
   R_xlen_t n;
-  const strategy s = strategy_of_rows(x, &n);
+  const strategy s = strategy_of_rows(x, &n, config);
   PROTECT(s.values);
   if (s.how == way::by_r) {
     UNPROTECT(1);
@@ -192,7 +192,7 @@ SEXP kelvo::numbers_of(SEXP x, bool rows, answer what, const engine_config& conf
   R_xlen_t n;
   strategy s;
   if (rows) {
-    s = strategy_of_rows(x, &n);
+    s = strategy_of_rows(x, &n, config);
   } else {
     n = Rf_xlength(x);
     s = strategy_of(x, n);

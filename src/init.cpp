@@ -44,6 +44,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_repeated_plan, 1),   // what the engine decided for a call
     CALLDEF(C_grouping, 1),        // the grouping value
     CALLDEF(C_looked_up, 3),       // a lookup through the table
+    CALLDEF(C_way_of, 1),          // the way an input takes
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_kelvo(DllInfo* dll) {

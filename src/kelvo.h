@@ -140,6 +140,7 @@ SEXP C_part_threads(void);                                  // the threads of th
 SEXP C_repeated_plan(SEXP x);                               // the engine's decision
 SEXP C_grouping(SEXP x);                                    // the grouping value
 SEXP C_looked_up(SEXP x, SEXP table, SEXP nomatch);         // a lookup through the table
+SEXP C_way_of(SEXP x);                                      // the way an input takes
 }
 
 #endif  // KELVO_H

@@ -166,18 +166,20 @@ int column_kind(SEXP c, R_xlen_t n) {
 }
 
 
-// Rows of logical, integer (factor) and raw columns whose ranges multiply to
-// less than 2^31 get an exact key each instead of a hash: the row's values
-// as digits of a mixed radix, NA the digit 0 of its column. Equal keys are
-// then equal rows, as for a vector, and narrow keys are counted rather than
-// hashed. The keys are a new integer vector, made once the columns are
-// known to have them; R_NilValue when some column is of another type or the
+// Rows of logical, integer (factor) and raw columns (or columns coded as
+// integers: strategy.cpp) whose ranges multiply to less than `limit` get
+// an exact key each instead of a hash: the row's values as digits of a
+// mixed radix, NA the digit 0 of its column. Equal keys are then equal
+// rows, as for a vector, and narrow keys are counted rather than hashed.
+// Keys below 2^31 are an integer vector, others 64-bit integers in a
+// double vector; R_NilValue when some column is of another type or the
 // ranges are too wide.
-SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, int* largest) {
+template <class Key>
+SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, std::int64_t limit, std::int64_t* largest) {
   // Before any column is read in full: every column must be of these types,
   // and the ranges of 64 elements of each, spread over it, must not
-  // already multiply past 2^31.
-  std::int64_t least = 1;
+  // already multiply past the limit.
+  double least = 1;
   for (R_xlen_t j = 0; j < ncol; ++j) {
     if (cols[j].kind == RAWSXP) {
       least *= 257;
@@ -189,14 +191,14 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, int* largest) {
         lo = v < lo ? v : lo;
         hi = v > hi ? v : hi;
       }
-      least *= lo > hi ? 2 : std::int64_t(hi) - lo + 2;
+      least *= lo > hi ? 2 : double(hi) - lo + 2;
     } else {
       return R_NilValue;
     }
-    if (least > int_max) return R_NilValue;
+    if (least > static_cast<double>(limit)) return R_NilValue;
   }
   int* lows = reinterpret_cast<int*>(R_alloc(ncol, sizeof(int)));
-  std::int64_t* strides = reinterpret_cast<std::int64_t*>(R_alloc(ncol, sizeof(std::int64_t)));
+  Key* strides = reinterpret_cast<Key*>(R_alloc(ncol, sizeof(Key)));
   std::int64_t stride = 1;
   for (R_xlen_t j = 0; j < ncol; ++j) {
     int lo = 0, hi = 255;
@@ -205,25 +207,34 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, int* largest) {
       if (lo > hi) lo = hi = 0;  // only NA
     }
     lows[j] = lo;
-    strides[j] = stride;
-    stride *= std::int64_t(hi) - lo + 2;
-    if (stride > int_max) return R_NilValue;
+    strides[j] = static_cast<Key>(stride);
+    const std::int64_t digits = std::int64_t(hi) - lo + 2;
+    if (stride > limit / digits) return R_NilValue;
+    stride *= digits;
   }
-  *largest = static_cast<int>(stride - 1);
-  SEXP out = PROTECT(Rf_allocVector(INTSXP, n));
-  int* keys = INTEGER(out);
-  std::memset(keys, 0, n * sizeof *keys);
+  *largest = stride - 1;
+  SEXP out = PROTECT(Rf_allocVector(sizeof(Key) == 4 ? INTSXP : REALSXP, n));
+  Key* keys = static_cast<Key*>(DATAPTR(out));
+  // In unsigned arithmetic, so that a digit is a multiply and a select (the
+  // loops vectorised); the first column is written, the others added.
   for (R_xlen_t j = 0; j < ncol; ++j) {
-    const std::int64_t lo = lows[j], st = strides[j];
+    const std::uint32_t lo = static_cast<std::uint32_t>(lows[j]);
+    const Key st = strides[j];
     if (cols[j].kind == RAWSXP) {
       for_blocks<RAWSXP>(cols[j].x, n, [&](const Rbyte* p, R_xlen_t start, R_xlen_t len) {
-        for (R_xlen_t i = 0; i < len; ++i) keys[start + i] += static_cast<int>((p[i] + 1) * st);
+        Key* k = keys + start;
+        if (j == 0) for (R_xlen_t i = 0; i < len; ++i) k[i] = static_cast<Key>(p[i] + 1) * st;
+        else for (R_xlen_t i = 0; i < len; ++i) k[i] += static_cast<Key>(p[i] + 1) * st;
         return true;
       });
     } else {
       for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
-        for (R_xlen_t i = 0; i < len; ++i)
-          keys[start + i] += p[i] == NA_INTEGER ? 0 : static_cast<int>((p[i] - lo + 1) * st);
+        Key* k = keys + start;
+        auto digit = [&](int v) -> Key {
+          return v == NA_INTEGER ? 0 : static_cast<Key>(static_cast<std::uint32_t>(v) - lo + 1) * st;
+        };
+        if (j == 0) for (R_xlen_t i = 0; i < len; ++i) k[i] = digit(p[i]);
+        else for (R_xlen_t i = 0; i < len; ++i) k[i] += digit(p[i]);
         return true;
       });
     }
@@ -252,8 +263,10 @@ bool kelvo::columns_of(SEXP x, frame_columns* f) {
   return true;
 }
 
-SEXP kelvo::exact_row_keys(const frame_columns& f, int* largest) {
-  return f.n == 0 ? R_NilValue : row_keys_of(f.cols, f.ncol, f.n, largest);
+SEXP kelvo::exact_row_keys(const frame_columns& f, bool wide, std::int64_t* largest) {
+  if (f.n == 0) return R_NilValue;
+  return wide ? row_keys_of<std::uint64_t>(f.cols, f.ncol, f.n, std::int64_t(1) << 62, largest)
+              : row_keys_of<std::uint32_t>(f.cols, f.ncol, f.n, int_max, largest);
 }
 
 bool kelvo::list_answers(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer asked, outcome& done) {

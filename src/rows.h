@@ -32,10 +32,11 @@ struct frame_columns {
 // with a dim, or of another type (strings are told as they are hashed).
 bool columns_of(SEXP x, frame_columns* out);
 
-// The rows of logical, integer (factor) and raw columns as exact keys, an
-// integer vector (equal keys, equal rows) of keys from 0 to *largest, where
-// their ranges multiply to less than 2^31; R_NilValue otherwise.
-SEXP exact_row_keys(const frame_columns& f, int* largest);
+// The rows of logical, integer (factor) and raw columns as exact keys
+// (equal keys, equal rows) from 0 to *largest, where their ranges multiply
+// to less than 2^31: an integer vector; with `wide`, to less than 2^62: a
+// double vector holding 64-bit integers. R_NilValue otherwise.
+SEXP exact_row_keys(const frame_columns& f, bool wide, std::int64_t* largest);
 
 // The answers for rows by their hashes, compared in full where hashes are
 // equal (engine.h: hashed()). The test aids turn the knobs: the rows'

@@ -4,6 +4,7 @@
 // their exact keys or their hashes.
 #include "strategy.h"
 
+#include "counts.h"
 #include "marks.h"
 
 namespace kelvo {
@@ -31,27 +32,68 @@ strategy strategy_of(SEXP x, R_xlen_t n) {
   return s;
 }
 
-strategy strategy_of_rows(SEXP x, R_xlen_t* n) {
+// The columns that hold no range (strings, doubles, integer64) are coded
+// first: each element becomes the number of its value in its column, in
+// order of first appearance (the column's groups, through the column's
+// own way, its strings' marks read once a distinct string), so that the
+// rows of codes and integer columns have exact keys and no row is
+// compared in full. Complex columns (along a row compared as identical()
+// compares them, not as their duplicated() does) and list columns keep
+// the rows' hashes; so do the frames a test aid hashes with fewer bits.
+strategy strategy_of_rows(SEXP x, R_xlen_t* n, const engine_config& config) {
   strategy s;
   if (!columns_of(x, &s.rows)) {
     *n = -1;
     return s;
   }
-  *n = s.rows.n;
-  int largest = 0;
-  SEXP keys = exact_row_keys(s.rows, &largest);
-  if (keys == R_NilValue) {
-    s.how = way::rows;
-    s.values = x;
-    return s;
+  const frame_columns& f = s.rows;
+  *n = f.n;
+  bool coded = false, codable = f.n > 0 && config.knobs.row_hash_bits >= 32;
+  for (R_xlen_t j = 0; j < f.ncol; ++j) {
+    switch (f.cols[j].kind) {
+    case LGLSXP: case INTSXP: case RAWSXP: break;
+    case STRSXP: case REALSXP: case INT64SXP: coded = true; break;
+    default: codable = false; break;
+    }
   }
+  s.how = way::rows;
+  s.values = x;
+  if (coded && !codable) return s;
+  frame_columns keyed = f;
+  int nprot = 0;
+  if (coded) {
+    keyed.cols = reinterpret_cast<column*>(R_alloc(f.ncol, sizeof(column)));
+    std::memcpy(keyed.cols, f.cols, f.ncol * sizeof(column));
+    SEXP codes = PROTECT(Rf_allocVector(VECSXP, f.ncol));
+    ++nprot;
+    for (R_xlen_t j = 0; j < f.ncol; ++j) {
+      const int kind = f.cols[j].kind;
+      if (kind != STRSXP && kind != REALSXP && kind != INT64SXP) continue;
+      SEXP c = Rf_allocVector(INTSXP, f.n);
+      SET_VECTOR_ELT(codes, j, c);
+      outcome done;
+      answers_by(strategy_of(f.cols[j].x, f.n), f.n, answer::groups, INTEGER(c), config, done);
+      interrupt_clock clock;
+      if (done.made != answer::groups) groups_in_place(INTEGER(c), f.n, [&](R_xlen_t k) { clock.tick(k); });
+      keyed.cols[j] = {INTSXP, c, INTEGER(c), 4};
+    }
+  }
+  std::int64_t largest = 0;
+  SEXP keys = exact_row_keys(keyed, false, &largest);
+  bool wide = false;
+  if (keys == R_NilValue && coded) {
+    keys = exact_row_keys(keyed, true, &largest);
+    wide = true;
+  }
+  UNPROTECT(nprot);
+  if (keys == R_NilValue) return s;  // (the codes, if any, thrown away: rows too various for 2^62 keys)
   // Keys whose span is known need no look at their range.
-  const std::int64_t twice = 2 * static_cast<std::int64_t>(s.rows.n);
+  const std::int64_t twice = 2 * static_cast<std::int64_t>(f.n);
   s.values = keys;
-  s.kind = INTSXP;
+  s.kind = wide ? INT64SXP : INTSXP;
   s.lo = 0;
-  s.hi = largest;
-  s.how = std::int64_t(largest) + 1 <= (twice > 65536 ? twice : 65536) ? way::narrow : way::hashed;
+  s.hi = wide ? 0 : static_cast<int>(largest);
+  s.how = !wide && largest + 1 <= (twice > 65536 ? twice : 65536) ? way::narrow : way::hashed;
   return s;
 }
 

@@ -15,8 +15,10 @@ namespace kelvo {
 //            raw bytes (a few values each), a frame's rows by their exact
 //            keys (rows.h) over a narrow range: a table entry per value
 //   hashed   the hash table of distinct values (engine.h), for a vector,
-//            or for a frame's exact keys over a wide range
-//   rows     a frame's rows by their hashes, compared in full
+//            or for a frame's exact keys over a wide range (64-bit keys
+//            beyond 2^31)
+//   rows     a frame's rows by their hashes, compared in full (complex
+//            and list columns)
 //   list     a plain list's elements, compared as identical() does
 //   by_r     R's duplicated() (other types, more than 2147483647 list
 //            elements, frames whose columns are not taken here)
@@ -35,8 +37,9 @@ strategy strategy_of(SEXP x, R_xlen_t n);
 
 // The way of a data frame's rows (x a list of its columns, at least two;
 // *n set to the number of rows, -1 where R answers). The exact keys it may
-// make are s.values, which the caller protects at once.
-strategy strategy_of_rows(SEXP x, R_xlen_t* n);
+// make (through the engine, for the columns it codes) are s.values, which
+// the caller protects at once.
+strategy strategy_of_rows(SEXP x, R_xlen_t* n, const engine_config& config);
 
 // Whether the integers (or logicals) of x span a narrow range: up to twice
 // their number, or any range up to 2^16, a table over which is no larger

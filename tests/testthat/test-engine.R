@@ -71,3 +71,54 @@ test_that("the grouping value numbers the groups of every way an input takes, wi
   expect_identical(grouping(integer(0)), list(integer(0), 0L))
   expect_null(grouping(data.frame(a = 1:3, m = I(matrix(1:6, 3)))))
 })
+
+test_that("each input takes one way, decided once, and every way answers as R does", {
+  set.seed(64)
+  way <- function(x) .Call(kelvo:::C_way_of, x)
+  n <- 3e3
+  cases <- list(
+    list(sort(sample(100, n, TRUE) + 0.5), "sorted", "double"),
+    list(sample(c(NA, -3:3), n, TRUE), "narrow", "integer"),
+    list(sample(c(NA, 1L, 60000L), n, TRUE), "narrow", "integer"),
+    list(sample(c(NA, 1L, 1e9L), n, TRUE), "hashed", "integer"),
+    list(sample(c(TRUE, FALSE, NA), n, TRUE), "narrow", "logical"),
+    list(as.raw(sample(0:255, n, TRUE)), "narrow", "raw"),
+    list(sample(c(nan_payloads(), 1:5), n, TRUE), "hashed", "double"),
+    list(as.list(sample(9, 50, TRUE)), "list", "list"),
+    list(quote(a + b)[1:2], "by_r", ""))
+  for (k in seq_along(cases)) {
+    x <- cases[[k]][[1]]
+    expect_identical(unname(way(x)), c(cases[[k]][[2]], cases[[k]][[3]]), label = paste("case", k))
+    if (!is.language(x)) expect_same(is_repeated(x), duplicated(x) | duplicated(x, fromLast = TRUE), paste("case", k))
+  }
+  # A frame's rows: integer columns and coded ones (strings, doubles,
+  # integer64) keyed exactly, in 32 bits or 64; complex and list columns,
+  # and rows too various for 64-bit keys, hashed and compared in full.
+  dbl <- sample(c(nan_payloads(), sample(2000, 50) + 0.5), n, TRUE)
+  str <- sample(c(NA, "NA", "caf\u00e9", iconv("caf\u00e9", "UTF-8", "latin1"), paste0("s", 1:2000)), n, TRUE)
+  big <- sample(c(NA, 1:1e6), n, TRUE)
+  frames <- list(
+    list(data.frame(a = sample(3L, n, TRUE), b = sample(c(TRUE, NA), n, TRUE)), "narrow", "integer"),
+    list(data.frame(d = dbl, s = str), "hashed", "integer"),
+    list(data.frame(d = sample(dbl, 50), s = sample(str, 50))[sample(50, n, TRUE), ], "narrow", "integer"),
+    list(data.frame(d = dbl, s = str, i = big), "hashed", "integer64"),
+    list(data.frame(c = complex(real = sample(5, n, TRUE), imaginary = NA), s = str), "rows", ""),
+    list(as.data.frame(lapply(1:6, function(j) sample(1e4, n, TRUE) + 0.5)), "rows", ""))
+  if (requireNamespace("bit64", quietly = TRUE))
+    frames <- c(frames, list(list(data.frame(i = bit64::as.integer64(sample(c(NA, -2^40, 2^40, 1:3), n, TRUE)), s = str),
+                                  "narrow", "integer")))
+  for (k in seq_along(frames)) {
+    d <- frames[[k]][[1]]
+    expect_identical(unname(way(d)), c(frames[[k]][[2]], frames[[k]][[3]]), label = paste("frame", k))
+    text <- function(col) {
+      if (is.character(col)) ifelse(is.na(col), "\001NA", enc2utf8(col))
+      else if (is.complex(col)) paste(format(Re(col), digits = 17), format(Im(col), digits = 17))
+      else format(col, digits = 17)
+    }
+    keys <- do.call(paste, c(lapply(d, text), sep = "\r"))
+    want <- match(keys, keys)
+    expect_same(unname(is_repeated(d)), want != seq_along(want) | duplicated(want, fromLast = TRUE), paste("frame", k))
+    expect_identical(repeat_group(d), match(keys, unique(keys)), label = paste("frame", k, "groups"))
+    expect_identical(repeat_count(d), tabulate(want, n)[want], label = paste("frame", k, "counts"))
+  }
+})

@@ -176,9 +176,14 @@ test_that("one decision from a sample: one table for few distinct values at any 
   plan <- function(x) .Call(kelvo:::C_repeated_plan, x)
   set.seed(35)
   n <- 1e6
-  # A frame of ten distinct rows, and a vector of ten values: one small table.
-  few_rows <- data.frame(a = rep_len(1:10 + 0.5, n), b = rep_len(letters[1:10], n))
+  # A frame of ten distinct rows hashed (a complex column), and a vector of
+  # ten values: one small table. The same rows of a double and a string
+  # column have exact keys, their columns coded: no table.
+  few_rows <- data.frame(a = rep_len(complex(real = 1:10 + 0.5), n), b = rep_len(letters[1:10], n))
   few <- rep_len(c(1:10 + 0.5), n)
+  coded <- data.frame(a = rep_len(1:10 + 0.5, n), b = rep_len(letters[1:10], n))
+  expect_identical(plan(coded)[["parts"]], -1)
+  expect_same(unname(is_repeated(coded)), rep(TRUE, n))
   for (x in list(few_rows, few)) {
     p <- plan(x)
     expect_identical(p[["parts"]], 1)
@@ -201,7 +206,7 @@ test_that("one decision from a sample: one table for few distinct values at any 
   }
   # A lazy column: the rows are compared by R's accessors, on the calling
   # thread alone.
-  lazy_rows <- data.frame(a = region_only(sample(n) + 0.5), b = sample(letters, n, TRUE))
+  lazy_rows <- data.frame(a = region_only(complex(real = sample(n), imaginary = 1)), b = sample(letters, n, TRUE))
   expect_identical(plan(lazy_rows)[["threads"]], 1)
   # No table: a sorted vector, integers counted over their range.
   expect_identical(plan(as.double(1:1e5))[["parts"]], -1)
