@@ -69,6 +69,7 @@ struct engine_plan {
 // followed (`planned`: a table was used).
 struct outcome {
   answer made = answer::flags;
+  int groups = -1;  // where groups were made: how many
   bool planned = false;
   engine_plan plan;
 };
@@ -87,14 +88,17 @@ inline int sample_size(R_xlen_t n) { return n / 16 < sample_most ? static_cast<i
 template <class Keys>
 int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
   using Key = decltype(key_at(0));
-  Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << sample_bits, sizeof(Key)));
-  char* taken = R_alloc(std::size_t(1) << sample_bits, 1);
-  std::memset(taken, 0, std::size_t(1) << sample_bits);
+  // A table at most half full, no larger than the sample needs.
+  int bits = 6;
+  while ((1 << bits) < 2 * m) ++bits;
+  Key* keys = reinterpret_cast<Key*>(R_alloc(std::size_t(1) << bits, sizeof(Key)));
+  char* taken = R_alloc(std::size_t(1) << bits, 1);
+  std::memset(taken, 0, std::size_t(1) << bits);
   int distinct = 0;
   for (int k = 0; k < m; ++k) {
     const Key v = key_at(static_cast<R_xlen_t>(static_cast<double>(k) * static_cast<double>(n) / m));
-    std::uint64_t s = hash_of(v) >> (64 - sample_bits);
-    while (taken[s] && !(keys[s] == v)) s = (s + 1) & ((1u << sample_bits) - 1);
+    std::uint64_t s = hash_of(v) >> (64 - bits);
+    while (taken[s] && !(keys[s] == v)) s = (s + 1) & ((1u << bits) - 1);
     if (!taken[s]) {
       taken[s] = 1;
       keys[s] = v;
@@ -103,6 +107,10 @@ int sampled_distinct(const Keys& key_at, R_xlen_t n, int m) {
   }
   return distinct;
 }
+
+// A vector of up to 2048 elements gets a table for n at once (2^12 slots,
+// 16 KB, on the stack); a larger one is sized by a sample.
+constexpr int sampled_from_bits = 12;
 
 // A small vector gets a table for n at once. A larger one is sized by the
 // distinct keys of a sample, so that a vector of few values keeps a small
@@ -123,7 +131,7 @@ engine_plan plan_for(const Keys& key_at, R_xlen_t n, bool strings, bool anywhere
     return plan;
   }
   plan.bits = bits_for(static_cast<double>(n));
-  if (plan.bits > 16) {
+  if (plan.bits > sampled_from_bits) {
     const int m = sample_size(n);
     const int distinct = sampled_distinct(key_at, n, m);
     plan.values = distinct_among(static_cast<double>(n), values_behind(m, distinct));
@@ -183,8 +191,8 @@ template <int RTYPE, class Same> struct vector_held {
 // the vector. The pass stops at the first run whose marks rule addresses
 // out (R's duplicated() then answers).
 template <int RTYPE, class Pos, class Answer, class Narrow, class Same>
-void one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const element_keys<RTYPE>& key_at,
-               Narrow narrow, const Same& same, string_marks* marks) {
+Answer one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const element_keys<RTYPE>& key_at,
+                 Narrow narrow, const Same& same, string_marks* marks) {
   distinct_table<Pos, r_slots> t;
   t.lay_out(n);
   t.memory.begin();
@@ -248,6 +256,7 @@ void one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const el
   if (small) pass();
   else keeping_slots(pass);
   UNPROTECT(2);
+  return answer;
 }
 
 // Answers `asked` for the items of x (n of them) into out, through one
@@ -300,7 +309,9 @@ void hashed(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer as
                                         marks);
       break;
     case answer::groups:
-      one_table<RTYPE, std::uint32_t>(x, n, group_answer{out, 0}, plan.bits, fixed, key_at, narrow, same, marks);
+      done.groups =
+          one_table<RTYPE, std::uint32_t>(x, n, group_answer{out, 0}, plan.bits, fixed, key_at, narrow, same, marks)
+              .groups;
       break;
     default:
       one_table<RTYPE, std::uint32_t>(x, n, first_answer<int>{out}, plan.bits, fixed, key_at, narrow, same, marks);

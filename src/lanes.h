@@ -7,6 +7,7 @@
 #ifndef KELVO_LANES_H
 #define KELVO_LANES_H
 
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -253,6 +254,44 @@ template <bool Flip> struct equal_image {
   }
 };
 #endif
+
+// The smallest and largest of `count` (a multiple of 4) 32-bit integers at
+// p, folded into *lo and *hi, NA (INT_MIN) left out of the smallest (taken
+// for INT_MAX there) and never raising the largest: four lanes at a time
+// with SSE2 (whose compares and masks stand in for SSE4.1's min and max),
+// one at a time otherwise.
+inline void int_lanes_range(const int* p, std::int64_t count, int* lo, int* hi) {
+#ifdef KELVO_SSE2
+  const __m128i na = _mm_set1_epi32(INT_MIN), na_to_max = _mm_set1_epi32(INT_MIN ^ INT_MAX);
+  __m128i l = _mm_set1_epi32(*lo), h = _mm_set1_epi32(*hi);
+  for (std::int64_t i = 0; i < count; i += 4) {
+    __m128i v;
+    std::memcpy(&v, p + i, sizeof v);
+    const __m128i bigger = _mm_cmpgt_epi32(v, h);
+    h = _mm_or_si128(_mm_and_si128(bigger, v), _mm_andnot_si128(bigger, h));
+    v = _mm_xor_si128(v, _mm_and_si128(_mm_cmpeq_epi32(v, na), na_to_max));
+    const __m128i smaller = _mm_cmplt_epi32(v, l);
+    l = _mm_or_si128(_mm_and_si128(smaller, v), _mm_andnot_si128(smaller, l));
+  }
+  int ls[4], hs[4];
+  std::memcpy(ls, &l, sizeof ls);
+  std::memcpy(hs, &h, sizeof hs);
+  for (int k = 0; k < 4; ++k) {
+    *lo = ls[k] < *lo ? ls[k] : *lo;
+    *hi = hs[k] > *hi ? hs[k] : *hi;
+  }
+#else
+  int l = *lo, h = *hi;
+  for (std::int64_t i = 0; i < count; ++i) {
+    int v = p[i];
+    h = v > h ? v : h;
+    v = v == INT_MIN ? INT_MAX : v;
+    l = v < l ? v : l;
+  }
+  *lo = l;
+  *hi = h;
+#endif
+}
 
 }  // namespace kelvo
 

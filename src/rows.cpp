@@ -181,7 +181,9 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, std::int64_t lim
   // already multiply past the limit.
   double least = 1;
   for (R_xlen_t j = 0; j < ncol; ++j) {
-    if (cols[j].kind == RAWSXP) {
+    if (cols[j].codes > 0) {
+      least *= double(cols[j].codes) + 1;
+    } else if (cols[j].kind == RAWSXP) {
       least *= 257;
     } else if (cols[j].kind == LGLSXP || cols[j].kind == INTSXP) {
       int lo = 2147483647, hi = -2147483647;
@@ -202,7 +204,10 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, std::int64_t lim
   std::int64_t stride = 1;
   for (R_xlen_t j = 0; j < ncol; ++j) {
     int lo = 0, hi = 255;
-    if (cols[j].kind != RAWSXP) {
+    if (cols[j].codes > 0) {
+      lo = 1;
+      hi = cols[j].codes;
+    } else if (cols[j].kind != RAWSXP) {
       int_range(cols[j].x, n, INT64_MAX, &lo, &hi);
       if (lo > hi) lo = hi = 0;  // only NA
     }
@@ -215,8 +220,8 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, std::int64_t lim
   *largest = stride - 1;
   SEXP out = PROTECT(Rf_allocVector(sizeof(Key) == 4 ? INTSXP : REALSXP, n));
   Key* keys = static_cast<Key*>(DATAPTR(out));
-  // In unsigned arithmetic, so that a digit is a multiply and a select (the
-  // loops vectorised); the first column is written, the others added.
+  // In unsigned arithmetic, a digit a multiply and a select; the first
+  // column is written, the others added.
   for (R_xlen_t j = 0; j < ncol; ++j) {
     const std::uint32_t lo = static_cast<std::uint32_t>(lows[j]);
     const Key st = strides[j];
@@ -230,7 +235,7 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, std::int64_t lim
     } else {
       for_blocks<INTSXP>(cols[j].x, n, [&](const int* p, R_xlen_t start, R_xlen_t len) {
         Key* k = keys + start;
-        auto digit = [&](int v) -> Key {
+        auto digit = [lo, st](int v) -> Key {
           return v == NA_INTEGER ? 0 : static_cast<Key>(static_cast<std::uint32_t>(v) - lo + 1) * st;
         };
         if (j == 0) for (R_xlen_t i = 0; i < len; ++i) k[i] = digit(p[i]);
@@ -255,7 +260,7 @@ bool kelvo::columns_of(SEXP x, frame_columns* f) {
     SEXP c = VECTOR_ELT(x, j);
     const int kind = column_kind(c, n);
     if (kind == 0) return false;
-    cols[j] = {kind, c, kind == VECSXP ? nullptr : DATAPTR_OR_NULL(c), 0};
+    cols[j] = {kind, c, kind == VECSXP ? nullptr : DATAPTR_OR_NULL(c), 0, 0};
     if (cols[j].data != nullptr) cols[j].width = element_width(cols[j].kind);
     in_memory = in_memory && cols[j].data != nullptr;
   }

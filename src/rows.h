@@ -15,7 +15,8 @@ struct column {
   int kind;
   SEXP x;
   const void* data;
-  int width;  // bytes an element takes in memory (0 when the column has no data pointer)
+  int width;      // bytes an element takes in memory (0 when the column has no data pointer)
+  int codes = 0;  // a column coded as integers 1 .. codes (strategy.cpp), its range known; 0 otherwise
 };
 
 // The columns of a data frame (a list of at least two columns of one

@@ -167,25 +167,22 @@ inline void map_to_logical(SEXP x, R_xlen_t n, int* out, F f) {
 
 // The smallest and largest of the integers (or logicals) of x, NA left out
 // (lo > hi when all are NA), checked after every run: false, the scan
-// stopped, as soon as they span more than `widest` values. NA (the smallest
-// int) never raises the largest value and is taken for the largest one in
-// the smallest; in runs of a fixed length, so that the loop is vectorised.
+// stopped, as soon as they span more than `widest` values, looked at after
+// each run of elements. NA (the smallest int) never raises the largest
+// value and is taken for the largest one in the smallest, without a branch.
 inline bool int_range(SEXP x, R_xlen_t n, std::int64_t widest, int* lo_, int* hi_) {
   int lo = 2147483647, hi = -2147483647;
+  static_assert(run_length % 4 == 0, "runs of whole lanes");
   const bool within = for_blocks<INTSXP>(x, n, [&](const int* p, R_xlen_t, R_xlen_t len) {
-    int l = lo, h = hi;  // locals, which the elements cannot alias
-    auto take = [&](int v) {
-      h = v > h ? v : h;
-      v = v == NA_INTEGER ? 2147483647 : v;
-      l = v < l ? v : l;
-    };
     for (R_xlen_t from = 0; from < len; from += run_length) {
-      if (len - from >= run_length)
-        for (R_xlen_t k = 0; k < run_length; ++k) take(p[from + k]);
-      else
-        for (R_xlen_t i = from; i < len; ++i) take(p[i]);
-      lo = l;
-      hi = h;
+      const R_xlen_t m = len - from < run_length ? len - from : run_length, whole = m / 4 * 4;
+      int_lanes_range(p + from, whole, &lo, &hi);
+      for (R_xlen_t i = from + whole; i < from + m; ++i) {
+        int v = p[i];
+        hi = v > hi ? v : hi;
+        v = v == NA_INTEGER ? 2147483647 : v;
+        lo = v < lo ? v : lo;
+      }
       if (hi >= lo && std::int64_t(hi) - lo + 1 > widest) return false;
     }
     return true;

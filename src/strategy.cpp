@@ -74,8 +74,8 @@ strategy strategy_of_rows(SEXP x, R_xlen_t* n, const engine_config& config) {
       outcome done;
       answers_by(strategy_of(f.cols[j].x, f.n), f.n, answer::groups, INTEGER(c), config, done);
       interrupt_clock clock;
-      if (done.made != answer::groups) groups_in_place(INTEGER(c), f.n, [&](R_xlen_t k) { clock.tick(k); });
-      keyed.cols[j] = {INTSXP, c, INTEGER(c), 4};
+      if (done.made != answer::groups) done.groups = groups_in_place(INTEGER(c), f.n, [&](R_xlen_t k) { clock.tick(k); });
+      keyed.cols[j] = {INTSXP, c, INTEGER(c), 4, done.groups};
     }
   }
   std::int64_t largest = 0;
@@ -103,31 +103,39 @@ namespace {
 // Narrow values: a table over the range, NA its first entry, one pass
 // (two for counts and what is counted from the last). `off`, or nullptr,
 // flags the incomparable elements, each an occurrence of its own.
+// Returns the number of groups where it made them, -1 otherwise.
 template <int RTYPE>
-void narrow_answers(const strategy& s, R_xlen_t n, answer what, const int* off, int* a) {
+int narrow_answers(const strategy& s, R_xlen_t n, answer what, const int* off, int* a) {
   SEXP x = s.values;
   const int lo = s.lo;
   const std::int64_t range = s.lo > s.hi ? 0 : std::int64_t(s.hi) - s.lo + 1;
-  int* t = reinterpret_cast<int*>(R_alloc(range + 1, sizeof(int)));
-  std::memset(t, 0, (range + 1) * sizeof(int));
   using T = elt_t<RTYPE>;
-  auto at = [=](T v) -> int& { return t[narrow_index(v, lo)]; };
   auto each = [&](auto&& f) {
     for_blocks<RTYPE>(x, n, [&](const T* p, R_xlen_t start, R_xlen_t len) {
       for (R_xlen_t i = 0; i < len; ++i) f(start + i, p[i]);
       return true;
     });
   };
-  const bool any_off = off != nullptr;
-  switch (what) {
-  case answer::flags:
-    // Counted, saturating at 2.
+  if (what == answer::flags) {
+    // Counted in a byte per value, saturating at 2.
+    std::uint8_t* count = reinterpret_cast<std::uint8_t*>(R_alloc(range + 1, 1));
+    std::memset(count, 0, range + 1);
+    // (A value seen twice is stored no more: the counts of few values
+    // would otherwise chain each element's store to the last one's.)
     each([&](R_xlen_t, T v) {
-      int& c = at(v);
-      c = c != 0 ? 2 : 1;
+      std::uint8_t& c = count[narrow_index(v, lo)];
+      if (c != 2) c = c != 0 ? 2 : 1;
     });
-    map_to_logical<RTYPE>(x, n, a, [&](T v) { return int(t[narrow_index(v, lo)] == 2); });
-    break;
+    map_to_logical<RTYPE>(x, n, a, [&](T v) { return int(count[narrow_index(v, lo)] == 2); });
+    return -1;
+  }
+  int* t = reinterpret_cast<int*>(R_alloc(range + 1, sizeof(int)));
+  std::memset(t, 0, (range + 1) * sizeof(int));
+  auto at = [=](T v) -> int& { return t[narrow_index(v, lo)]; };
+  const bool any_off = off != nullptr;
+  int made = -1;
+  switch (what) {
+  case answer::flags: break;
   case answer::firsts:
     each([&](R_xlen_t i, T v) {
       if (any_off && off[i] == TRUE) { a[i] = static_cast<int>(i + 1); return; }
@@ -161,6 +169,7 @@ void narrow_answers(const strategy& s, R_xlen_t n, answer what, const int* off, 
       groups = g;
       return true;
     });
+    made = groups;
     break;
   }
   case answer::nths:
@@ -179,6 +188,7 @@ void narrow_answers(const strategy& s, R_xlen_t n, answer what, const int* off, 
     each([&](R_xlen_t i, T v) { a[i] = any_off && off[i] == TRUE ? static_cast<int>(i + 1) : at(v); });
     break;
   }
+  return made;
 }
 
 // ---------------------------------------------------------------------------
@@ -190,8 +200,9 @@ void sorted_flags(SEXP x, R_xlen_t n, int* flags) {
   for_each_sorted_repeat<RTYPE>(x, n, [=](R_xlen_t i, elt_t<RTYPE>) { flags[i] = 1; });
 }
 
+// Returns the number of runs.
 template <int RTYPE>
-void sorted_runs(SEXP x, R_xlen_t n, bool groups, int* out) {
+int sorted_runs(SEXP x, R_xlen_t n, bool groups, int* out) {
   using T = elt_t<RTYPE>;
   auto previous = key_of(T());
   int run = 0, count = 0;  // where the current run starts (1-based), and how many runs so far
@@ -207,6 +218,7 @@ void sorted_runs(SEXP x, R_xlen_t n, bool groups, int* out) {
     }
     return true;
   });
+  return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,7 +251,7 @@ bool answers_by(const strategy& s, R_xlen_t n, answer asked, int* out, const eng
                 const int* off) {
   if (asked != answer::flags && n > int_max) return false;
   if (s.how == way::narrow) {
-    with_narrow_kind(s.kind, [&](auto kind) { narrow_answers<decltype(kind)::value>(s, n, asked, off, out); });
+    with_narrow_kind(s.kind, [&](auto kind) { done.groups = narrow_answers<decltype(kind)::value>(s, n, asked, off, out); });
     done.made = asked;
     return true;
   }
@@ -258,8 +270,8 @@ bool answers_by(const strategy& s, R_xlen_t n, answer asked, int* out, const eng
     }
     const bool groups = engine_asks == answer::groups;
     done.made = groups ? answer::groups : answer::firsts;
-    if (integers) sorted_runs<INTSXP>(x, n, groups, out);
-    else sorted_runs<REALSXP>(x, n, groups, out);
+    const int runs = integers ? sorted_runs<INTSXP>(x, n, groups, out) : sorted_runs<REALSXP>(x, n, groups, out);
+    if (groups) done.groups = runs;
     break;
   }
   case way::hashed:
