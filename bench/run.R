@@ -19,7 +19,8 @@
 #                                  elements, one fresh process per call (Linux; bench/memory.csv)
 #
 # Needs the bench package; vctrs, kit and collapse (>= 2.0, for
-# fduplicated) are used as peers when installed. Writes man/figures/bench-ratios.png.
+# fduplicated) are used as peers when installed; babynames, when installed, adds
+# its 1.9e6 rows by name and sex to --rows and --describe. Writes man/figures/bench-ratios.png.
 suppressPackageStartupMessages({
   library(kelvo)
   library(bench)
@@ -325,6 +326,9 @@ bench_rows <- function(n = 1e6) {
     "character key (2e5) + Date" = data.frame(key = sprintf("k%d", sample(2e5, n, TRUE)),
                                               day = as.Date("2024-01-01") + sample(0:30, n, TRUE)),
     "plain list of 2e5 numbers" = as.list(round(runif(2e5), 3)))
+  # A frame users hold: babynames (1.9e6 rows) by name and sex.
+  if (has("babynames"))
+    inputs[["babynames by name and sex (1.9e6 rows)"]] <- as.data.frame(babynames::babynames[, c("name", "sex")])
   tab <- compare_flags(inputs)
   cat(sprintf("Repeated rows, %g rows unless said (ratios: kelvo's median / the peer's; MB allocated)\n", n))
   print(format(tab, digits = 2), row.names = FALSE, right = FALSE)
@@ -712,6 +716,9 @@ bench_describe <- function(largest = 1e7) {
         "frame: 2 integer columns" = data.frame(a = sample(round(sqrt(n)), n, TRUE), b = sample(round(sqrt(n)), n, TRUE)),
         "frame: id, letter, double" = data.frame(id = sample(round(n / 2), n, TRUE), letter = sample(letters, n, TRUE),
                                                  v = round(runif(n), 2))))
+    # babynames by name and sex, at its own size, with the 1e6 row.
+    if (n == 1e6 && has("babynames"))
+      inputs[["babynames: name, sex (1.9e6 rows)"]] <- as.data.frame(babynames::babynames[, c("name", "sex")])
     for (input in names(inputs)) {
       x <- inputs[[input]]
       frame <- is.data.frame(x)
