@@ -219,7 +219,9 @@ SEXP row_keys_of(const column* cols, R_xlen_t ncol, R_xlen_t n, std::int64_t lim
   }
   *largest = stride - 1;
   SEXP out = PROTECT(Rf_allocVector(sizeof(Key) == 4 ? INTSXP : REALSXP, n));
-  Key* keys = static_cast<Key*>(DATAPTR(out));
+  Key* keys;
+  if constexpr (sizeof(Key) == 4) keys = reinterpret_cast<Key*>(INTEGER(out));
+  else keys = reinterpret_cast<Key*>(REAL(out));
   // In unsigned arithmetic, a digit a multiply and a select; the first
   // column is written, the others added.
   for (R_xlen_t j = 0; j < ncol; ++j) {

@@ -356,7 +356,8 @@ struct group_answer {
   void fresh(R_xlen_t at) { out[at] = ++groups; }
   void again(R_xlen_t at, R_xlen_t j, bool) { out[at] = out[j]; }
   void either(R_xlen_t at, bool hit, R_xlen_t j, bool) {
-    const int seen = out[hit ? j : at];
+    int spare = 0;  // (read where there is no earlier occurrence, whose answer is not yet written)
+    const int seen = *(hit ? out + j : &spare);
     groups += !hit;
     out[at] = hit ? seen : groups;
   }

@@ -75,6 +75,7 @@ tests_first() {
     R/*) files=${1#R/}; echo "${files%.R} objects classes"; return ;;
   esac
   base=${1##*/}
+  [ -n "$base" ] || { echo "objects classes"; return; }
   echo -n "${tests_of[$base]:-${base%.*}} "
   files=$(includers "$base")
   routines=$(cd "$src" && grep -ho 'SEXP C_[A-Za-z0-9_]*(' $files 2>/dev/null | sed 's/^SEXP //; s/($//' | sort -u)
