@@ -45,6 +45,11 @@ more <- list(
                      row.names = c(NA, -3L)),
   posixlt = as.POSIXlt(c("2024-01-01", "2024-01-02", "2024-01-01"), tz = "UTC"),
   no_columns = data.frame(row.names = 1:3),
+  # rows of 64-bit keys (an integer column spanning more than 2^31), rows
+  # hashed for a complex column; an expression vector (R's duplicated())
+  wide_keys = data.frame(s = c("a", "b", "a"), w = c(-2000000000L, 2000000000L, -2000000000L)),
+  complex_rows = data.frame(c = complex(real = c(1, 1, 2)), s = c("a", "a", "b")),
+  expression = expression(a, b + 1, a),
   # 64-bit integers: -1, NA, -1 (the class is enough; bit64 need not be loaded)
   integer64 = structure(readBin(as.raw(c(rep(0xff, 8), rep(0, 7), 0x80, rep(0xff, 8))), "double", 3,
                                 endian = "little"), class = "integer64"),
