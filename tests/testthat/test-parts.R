@@ -148,6 +148,18 @@ test_that("strings are parted by address, however their addresses lie", {
     z <- append(z, odd, sample(2e4, 1))
     expect_same(parted(z, 3L, 2L), flags_of(z))
   }
+  # Unmarked text that is not ASCII, every string of it met (in the order of
+  # their addresses) before the first marked one: those strings are tested
+  # again once the mark turns up, wherever they stand in the vector. (The
+  # unmarked strings are made first, so that they lie below the marked ones
+  # in memory; R compares the two spellings of each text as equal.)
+  if (l10n_info()[["UTF-8"]]) {
+    unmarked <- vapply(1:400, function(k) rawToChar(c(charToRaw("caf"), as.raw(c(0xc3, 0xa9)), charToRaw(format(k)))), "")
+    marked <- enc2utf8(unmarked)
+    stopifnot(all(Encoding(unmarked) == "unknown"), all(Encoding(marked) == "UTF-8"))
+    z <- c("a", sample(c(paste0("w", sample(1e4, 2e4, TRUE)), unmarked, marked)))
+    for (bits in c(1L, 3L)) expect_same(parted(z, bits, 1L), flags_of(z))
+  }
 })
 
 test_that("data frame rows are flagged in parts as duplicated() flags them", {
