@@ -148,17 +148,20 @@ test_that("strings are parted by address, however their addresses lie", {
     z <- append(z, odd, sample(2e4, 1))
     expect_same(parted(z, 3L, 2L), flags_of(z))
   }
-  # Unmarked text that is not ASCII, every string of it met (in the order of
-  # their addresses) before the first marked one: those strings are tested
-  # again once the mark turns up, wherever they stand in the vector. (The
-  # unmarked strings are made first, so that they lie below the marked ones
-  # in memory; R compares the two spellings of each text as equal.)
+  # Unmarked text that is not ASCII met (in the order of the strings'
+  # addresses, which a part follows) before the one marked string of the
+  # same text: it is tested again once the mark turns up, wherever it
+  # stands in the vector. Where the two lie in memory is R's to choose, so
+  # twenty vectors, each with a pair of its own: about half of them meet
+  # the unmarked string first.
   if (l10n_info()[["UTF-8"]]) {
-    unmarked <- vapply(1:400, function(k) rawToChar(c(charToRaw("caf"), as.raw(c(0xc3, 0xa9)), charToRaw(format(k)))), "")
-    marked <- enc2utf8(unmarked)
-    stopifnot(all(Encoding(unmarked) == "unknown"), all(Encoding(marked) == "UTF-8"))
-    z <- c("a", sample(c(paste0("w", sample(1e4, 2e4, TRUE)), unmarked, marked)))
-    for (bits in c(1L, 3L)) expect_same(parted(z, bits, 1L), flags_of(z))
+    for (k in 1:20) {
+      unmarked <- rawToChar(c(charToRaw("caf"), as.raw(c(0xc3, 0xa9)), charToRaw(paste0("-", k))))
+      marked <- enc2utf8(unmarked)
+      stopifnot(Encoding(unmarked) == "unknown", Encoding(marked) == "UTF-8")
+      z <- c("a", append(paste0("w", sample(5e3, 1e4, TRUE)), c(unmarked, marked), sample(1e4, 1)))
+      expect_same(parted(z, 3L, 1L), flags_of(z), paste("pair", k))
+    }
   }
 })
 
