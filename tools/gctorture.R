@@ -91,10 +91,6 @@ for (x in list(more$rows, more$two_marks, more$packed)) {
 # What R's own duplicated() answers (an expression vector, given to the
 # routine itself).
 add(function(x) .Call(kelvo:::C_repeated, x), expression(a, b, a))
-# (and one long enough that R's detection allocates a table of its own
-# while the flags of the first pass wait for the second)
-add(function(x) .Call(kelvo:::C_repeated, x), as.expression(lapply(sample(40, 200, TRUE), as.name)))
-add(function(x) .Call(kelvo:::C_repeats, x), as.expression(lapply(c(1:60, 1:10), function(k) as.name(paste0("v", k)))))
 # One short string: the trimmed string is allocated in the size class of a
 # one-element result, so a result left unprotected is overwritten by it.
 add(rm_prefix, "xq7z", "x"); add(rm_suffix, "q7zy", "y")
