@@ -88,15 +88,10 @@ grouping grouping_of(SEXP x, bool rows, const engine_config& config) {
     UNPROTECT(nprot);
     return g;
   }
-  g.ids = described_by(s, n, answer::groups, config, nullptr);
-  if (g.ids != R_NilValue) {
-    // Groups are numbered in order of first appearance: the last new one
-    // is the largest.
-    const int* ids = INTEGER(g.ids);
-    int count = 0;
-    for (R_xlen_t i = 0; i < n; ++i) count = ids[i] > count ? ids[i] : count;
-    g.count = count;
-  }
+  SEXP ids = PROTECT(Rf_allocVector(INTSXP, n));
+  ++nprot;
+  g.count = groups_by(s, n, INTEGER(ids), config);
+  if (g.count >= 0) g.ids = ids;
   UNPROTECT(nprot);
   return g;
 }

@@ -25,11 +25,12 @@ SEXP duplicated_both_ways(SEXP x, R_xlen_t n) {
 // Flags every occurrence of a value that occurs more than once (an element
 // is repeated when some other element equals it, by R's equality), as a new
 // logical vector.
-SEXP flags_by(const strategy& s, SEXP x, R_xlen_t n, const engine_config& config) {
+// `done`, where given, is told what the engine did.
+SEXP flags_by(const strategy& s, SEXP x, R_xlen_t n, const engine_config& config, outcome* done = nullptr) {
   if (s.how != way::by_r) {
     SEXP flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    outcome done;
-    const bool decided = answers_by(s, n, answer::flags, LOGICAL(flags), config, done);
+    outcome here;
+    const bool decided = answers_by(s, n, answer::flags, LOGICAL(flags), config, done != nullptr ? *done : here);
     UNPROTECT(1);
     if (decided) return flags;
   }
@@ -152,17 +153,7 @@ SEXP kelvo::named_flags(SEXP x, const engine_config& config, bool rows, outcome*
   if (rows && Rf_inherits(x, "data.frame")) return rows_flags(x, config, done);
   R_xlen_t n = Rf_xlength(x);
   if (n == 0) return Rf_allocVector(LGLSXP, 0);
-  const strategy s = strategy_of(x, n);
-  SEXP flags;
-  if (done != nullptr && s.how != way::by_r) {
-    flags = PROTECT(Rf_allocVector(LGLSXP, n));
-    if (!answers_by(s, n, answer::flags, LOGICAL(flags), config, *done)) {
-      UNPROTECT(1);
-      flags = PROTECT(duplicated_both_ways(x, n));
-    }
-  } else {
-    flags = PROTECT(flags_by(s, x, n, config));
-  }
+  SEXP flags = PROTECT(flags_by(strategy_of(x, n), x, n, config, done));
   copy_names(x, flags);
   UNPROTECT(1);
   return flags;

@@ -71,11 +71,8 @@ strategy strategy_of_rows(SEXP x, R_xlen_t* n, const engine_config& config) {
       if (kind != STRSXP && kind != REALSXP && kind != INT64SXP) continue;
       SEXP c = Rf_allocVector(INTSXP, f.n);
       SET_VECTOR_ELT(codes, j, c);
-      outcome done;
-      answers_by(strategy_of(f.cols[j].x, f.n), f.n, answer::groups, INTEGER(c), config, done);
-      interrupt_clock clock;
-      if (done.made != answer::groups) done.groups = groups_in_place(INTEGER(c), f.n, [&](R_xlen_t k) { clock.tick(k); });
-      keyed.cols[j] = {INTSXP, c, INTEGER(c), 4, done.groups};
+      const int groups = groups_by(strategy_of(f.cols[j].x, f.n), f.n, INTEGER(c), config);
+      keyed.cols[j] = {INTSXP, c, INTEGER(c), 4, groups};
     }
   }
   std::int64_t largest = 0;
@@ -294,6 +291,14 @@ bool answers_by(const strategy& s, R_xlen_t n, answer asked, int* out, const eng
     for (R_xlen_t i = 0; i < n; ++i)
       if (off[i] == TRUE) out[i] = static_cast<int>(i + 1);
   return true;
+}
+
+int groups_by(const strategy& s, R_xlen_t n, int* out, const engine_config& config) {
+  outcome done;
+  if (!answers_by(s, n, answer::groups, out, config, done)) return -1;
+  if (done.made == answer::groups) return done.groups;
+  interrupt_clock clock;
+  return groups_in_place(out, n, [&](R_xlen_t k) { clock.tick(k); });
 }
 
 }  // namespace kelvo

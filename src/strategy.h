@@ -57,6 +57,12 @@ bool narrow_range(SEXP x, R_xlen_t n, int* lo, int* hi);
 bool answers_by(const strategy& s, R_xlen_t n, answer asked, int* out, const engine_config& config, outcome& done,
                 const int* off = nullptr);
 
+// The groups of the n items of s (at most 2147483647) into out: the
+// number of each item's value in order of first appearance, made as the
+// pass goes or from its first positions after it. Returns how many
+// groups, or -1 where R must answer.
+int groups_by(const strategy& s, R_xlen_t n, int* out, const engine_config& config);
+
 // In a vector that R knows to be sorted and free of NA and NaN (a compact
 // sequence, or what sort() returned; see sorted_without_na()), equal values
 // stand next to each other: an element is repeated when it equals a
