@@ -4,6 +4,12 @@
 #' smallest (`which_min_all()`) value, ties included, unlike [which.max()],
 #' which gives only the first.
 #'
+#' With `by`, the same within every group: the positions of every element
+#' equal to its group's largest (smallest) value, ascending, so that
+#' `df[which_max_all(df$v, by = df$g), ]` keeps the rows holding each
+#' group's maximum, ties included, in the frame's order, as dplyr's
+#' `slice_max(n = 1, with_ties = TRUE)` by group keeps them.
+#'
 #' Missing values never count, neither as the extreme nor as a match; `-0`
 #' equals `0`. A logical vector's maximum is `TRUE` when it has one. An
 #' `integer64` vector (package bit64) is searched in the order of its 64-bit
@@ -20,6 +26,14 @@
 #' `which(x == max(x, na.rm = TRUE))`.
 #'
 #' @param x A vector.
+#' @param by `NULL`, or the groups of the elements of `x`: a vector or a
+#'   factor of one group per element, a list of such vectors (their
+#'   combinations are the groups, as in [ave()]), or a data frame (a
+#'   tibble, a data.table) of one row per element. Elements are grouped as
+#'   [repeat_group()] groups `by`: with the same equality and class rules,
+#'   text equal across encodings, `NA` a group of its own, and a factor's
+#'   unused levels no group. A group whose elements of `x` are all missing
+#'   has no extreme.
 #' @return Positions in increasing order, named after the names of `x`: an
 #'   integer vector, or a double vector when a position passes 2147483647;
 #'   `integer(0)` when `x` has no non-missing element.
@@ -31,13 +45,19 @@
 #' which_min_all(c(NA, 2L, 2L))
 #' which_max_all(c(NaN, NA))           # nothing to compare
 #' which_max_all(c("10", "9", "10"))   # numbers spelled as strings
-which_max_all <- function(x) {
+#'
+#' # The rows of each group's maximum, ties included:
+#' d <- data.frame(g = c("a", "b", "a", "b", "a"), v = c(2, 5, 7, 5, 7))
+#' d[which_max_all(d$v, by = d$g), ]
+which_max_all <- function(x, by = NULL) {
+  if (!is.null(by)) return(extremes_by(x, by, TRUE, FALSE, "which_max_all", sys.call()))
   .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_max_all") else x, TRUE)
 }
 
 #' @rdname which_max_all
 #' @export
-which_min_all <- function(x) {
+which_min_all <- function(x, by = NULL) {
+  if (!is.null(by)) return(extremes_by(x, by, FALSE, FALSE, "which_min_all", sys.call()))
   .Call(C_which_all_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_min_all") else x, FALSE)
 }
 
@@ -45,7 +65,9 @@ which_min_all <- function(x) {
 #'
 #' The position at which `x` last holds its largest (`which_max_last()`) or
 #' smallest (`which_min_last()`) value: among ties, the highest position
-#' wins. Missing values never count.
+#' wins. Missing values never count. With `by`, the last position of each
+#' group's extreme, one per group that holds an element not missing, in
+#' increasing order.
 #'
 #' Input that is not logical, integer or double is searched through
 #' `as.double()`, as in [which_max_all()]: strings by the numbers they spell.
@@ -55,9 +77,12 @@ which_min_all <- function(x) {
 #' `length()`.
 #'
 #' @param x A vector.
+#' @param by `NULL`, or the groups of the elements of `x`, as for
+#'   [which_max_all()].
 #' @return A length-one integer vector (a double beyond position
 #'   2147483647), named after the name of `x` there; `integer(0)` when `x`
-#'   has no non-missing element.
+#'   has no non-missing element. With `by`, one such position per group,
+#'   ascending.
 #' @family extremes
 #' @seealso [kelvo_rules] for the rules every function follows.
 #' @export
@@ -66,14 +91,68 @@ which_min_all <- function(x) {
 #' which_min_last(c(TRUE, TRUE, NA))
 #' w <- which_max_last(c(NA, NA))
 #' if (length(w) == 0) "all missing"
-which_max_last <- function(x) {
+#' which_max_last(c(3, 9, 9, 4, 1), by = c(1, 1, 1, 2, 2))
+which_max_last <- function(x, by = NULL) {
+  if (!is.null(by)) return(extremes_by(x, by, TRUE, TRUE, "which_max_last", sys.call()))
   .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_max_last") else x, TRUE)
 }
 
 #' @rdname which_max_last
 #' @export
-which_min_last <- function(x) {
+which_min_last <- function(x, by = NULL) {
+  if (!is.null(by)) return(extremes_by(x, by, FALSE, TRUE, "which_min_last", sys.call()))
   .Call(C_which_last_min_max, if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, "which_min_last") else x, FALSE)
+}
+
+# The extremes of x within the groups `by` (max: the largest; last: the
+# last position of each group's). The groups are what repeat_group(by)
+# groups, found in the compiled code from what resolved() compares; where
+# it leaves them to R (a class's own duplicated() method), their numbers
+# are found here and handed to it.
+extremes_by <- function(x, by, max, last, fun, call) {
+  v <- if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, fun, call) else x
+  n <- length(v)
+  # (A plain vector or factor is compared as it is: the short way.)
+  r <- if (is.atomic(by) && length(by) == n && (!is.object(by) || identical(oldClass(by), "factor")))
+         list(kind = "elements", key = by, n = n)
+       else groups_of_by(by, n, fun, call)
+  out <- if (r$kind != "method") .Call(C_extremes_by, v, r$key, r$kind == "rows", max, last)
+  if (is.null(out)) {
+    if (r$n > 2147483647) {
+      abort(sprintf(paste0("'by' has %.0f elements: %s() groups up to 2147483647 elements, or any number by a ",
+                           "factor or integers of a narrow range; split x and by."), r$n, fun), call)
+    }
+    out <- .Call(C_extremes_by, v, described_numbers(r, "group"), FALSE, max, last)
+  }
+  out
+}
+
+# "1 element", "3 elements".
+counted <- function(n, what) sprintf("%.0f %s%s", n, what, if (n == 1) "" else "s")
+
+# `by` as resolved() takes it, once it is known to give one group per
+# element of x (n of them): a plain list is a list of grouping vectors, its
+# elements taken as a frame's columns when they all have n elements, else
+# (with n elements) one group each, as repeat_group() takes a list.
+groups_of_by <- function(by, n, fun, call) {
+  if (!is.atomic(by) && !is_plain_list(by)) {
+    abort(sprintf(paste0("'by' must be a vector, a factor, a list of vectors or a data frame with one group per ",
+                         "element of 'x', not %s%s."), given(by), if (is.pairlist(by)) ": use as.list(by)" else ""),
+          call)
+  }
+  if (is.list(by) && !is.object(by) && length(by) && all(lengths(by) == n)) {
+    by <- structure(by, names = if (is.null(names(by))) paste0("V", seq_along(by)) else names(by),
+                    class = "data.frame", row.names = .set_row_names(n))
+  }
+  m <- if (is.data.frame(by)) rows_of(by) else length(by)
+  if (m != n) {
+    told <- if (is.character(by) && m < n) "'by' holds the groups themselves (as d$g), not column names"
+            else if (is.list(by) && !is.object(by)) "give each vector of the list one group per element of 'x'"
+            else "give one group per element of 'x'"
+    abort(sprintf("'by' has %s and 'x' has %s: %s.", counted(m, if (is.data.frame(by)) "row" else "element"),
+                  counted(n, "element"), told), call)
+  }
+  resolved(by, NULL, FALSE, fun, call)
 }
 
 # What the compiled code searches when x has a class, is not atomic or is

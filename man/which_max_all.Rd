@@ -5,12 +5,21 @@
 \alias{which_min_all}
 \title{Every position of the maximum or minimum}
 \usage{
-which_max_all(x)
+which_max_all(x, by = NULL)
 
-which_min_all(x)
+which_min_all(x, by = NULL)
 }
 \arguments{
 \item{x}{A vector.}
+
+\item{by}{\code{NULL}, or the groups of the elements of \code{x}: a vector or a
+factor of one group per element, a list of such vectors (their
+combinations are the groups, as in \code{\link[=ave]{ave()}}), or a data frame (a
+tibble, a data.table) of one row per element. Elements are grouped as
+\code{\link[=repeat_group]{repeat_group()}} groups \code{by}: with the same equality and class rules,
+text equal across encodings, \code{NA} a group of its own, and a factor's
+unused levels no group. A group whose elements of \code{x} are all missing
+has no extreme.}
 }
 \value{
 Positions in increasing order, named after the names of \code{x}: an
@@ -23,6 +32,12 @@ smallest (\code{which_min_all()}) value, ties included, unlike \code{\link[=whic
 which gives only the first.
 }
 \details{
+With \code{by}, the same within every group: the positions of every element
+equal to its group's largest (smallest) value, ascending, so that
+\code{df[which_max_all(df$v, by = df$g), ]} keeps the rows holding each
+group's maximum, ties included, in the frame's order, as dplyr's
+\code{slice_max(n = 1, with_ties = TRUE)} by group keeps them.
+
 Missing values never count, neither as the extreme nor as a match; \code{-0}
 equals \code{0}. A logical vector's maximum is \code{TRUE} when it has one. An
 \code{integer64} vector (package bit64) is searched in the order of its 64-bit
@@ -43,6 +58,10 @@ which_max_all(c(a = 3, b = 1, c = 3))
 which_min_all(c(NA, 2L, 2L))
 which_max_all(c(NaN, NA))           # nothing to compare
 which_max_all(c("10", "9", "10"))   # numbers spelled as strings
+
+# The rows of each group's maximum, ties included:
+d <- data.frame(g = c("a", "b", "a", "b", "a"), v = c(2, 5, 7, 5, 7))
+d[which_max_all(d$v, by = d$g), ]
 }
 \seealso{
 \link{kelvo_rules} for the rules every function follows.

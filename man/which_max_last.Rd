@@ -5,22 +5,28 @@
 \alias{which_min_last}
 \title{Last position of the maximum or minimum}
 \usage{
-which_max_last(x)
+which_max_last(x, by = NULL)
 
-which_min_last(x)
+which_min_last(x, by = NULL)
 }
 \arguments{
 \item{x}{A vector.}
+
+\item{by}{\code{NULL}, or the groups of the elements of \code{x}, as for
+\code{\link[=which_max_all]{which_max_all()}}.}
 }
 \value{
 A length-one integer vector (a double beyond position
 2147483647), named after the name of \code{x} there; \code{integer(0)} when \code{x}
-has no non-missing element.
+has no non-missing element. With \code{by}, one such position per group,
+ascending.
 }
 \description{
 The position at which \code{x} last holds its largest (\code{which_max_last()}) or
 smallest (\code{which_min_last()}) value: among ties, the highest position
-wins. Missing values never count.
+wins. Missing values never count. With \code{by}, the last position of each
+group's extreme, one per group that holds an element not missing, in
+increasing order.
 }
 \details{
 Input that is not logical, integer or double is searched through
@@ -35,6 +41,7 @@ which_max_last(c(a = 3, b = 1, c = 3))
 which_min_last(c(TRUE, TRUE, NA))
 w <- which_max_last(c(NA, NA))
 if (length(w) == 0) "all missing"
+which_max_last(c(3, 9, 9, 4, 1), by = c(1, 1, 1, 2, 2))
 }
 \seealso{
 \link{kelvo_rules} for the rules every function follows.

@@ -160,6 +160,30 @@ inline bool for_blocks(SEXP x, R_xlen_t n, F&& f) {
   return for_blocks_from<RTYPE, Backward>(x, R_xlen_t(0), n, f);
 }
 
+// Hands the same elements of x and y (of R types RX and RY, n elements
+// each) to f together: f(p, q, start, len) sees elements start .. start +
+// len - 1 of x at p[0 .. len - 1] and of y at q[0 .. len - 1], as
+// for_blocks_from() hands out one vector, from element `from` on.
+template <int RX, int RY, class F>
+inline void for_paired_blocks_from(SEXP x, SEXP y, R_xlen_t from, R_xlen_t n, F&& f) {
+  using T = elt_t<RX>;
+  using U = elt_t<RY>;
+  constexpr R_xlen_t buffered = block_bytes / R_xlen_t(sizeof(T) > sizeof(U) ? sizeof(T) : sizeof(U));
+  const T* p = static_cast<const T*>(DATAPTR_OR_NULL(x));
+  const U* q = static_cast<const U*>(DATAPTR_OR_NULL(y));
+  const R_xlen_t block = p != nullptr && q != nullptr ? check_every : buffered;
+  T xbuf[buffered];
+  U ybuf[buffered];
+  interrupt_clock clock;
+  for (R_xlen_t start = from; start < n; start += block) {
+    const R_xlen_t len = n - start < block ? n - start : block;
+    clock.tick(len);
+    if (p == nullptr) rvec<RX>::region(x, start, len, xbuf);
+    if (q == nullptr) rvec<RY>::region(y, start, len, ybuf);
+    f(p != nullptr ? p + start : xbuf, q != nullptr ? q + start : ybuf, start, len);
+  }
+}
+
 inline void prefetch(const void* addr) {
 #if defined(__GNUC__)
   __builtin_prefetch(addr);

@@ -88,15 +88,19 @@ extern "C" SEXP C_repeated_plan(SEXP x) {
   return named_numbers(values, labels, 4);
 }
 
-// The grouping value of x (a data frame's rows): its group ids and their
-// number, as list(ids, count); NULL where R would group them.
-extern "C" SEXP C_grouping(SEXP x) {
-  const grouping g = grouping_of(x, Rf_inherits(x, "data.frame"), configured());
+// The grouping value of x (a data frame's rows), its own values taken
+// within `most_entries` entries: list(ids, count, lo, entries); NULL where
+// R would group them.
+extern "C" SEXP C_grouping(SEXP x, SEXP most_entries) {
+  const grouping g = grouping_of(x, Rf_inherits(x, "data.frame"), configured(),
+                                 static_cast<std::int64_t>(Rf_asReal(most_entries)));
   if (g.ids == R_NilValue) return R_NilValue;
   PROTECT(g.ids);
-  SEXP out = PROTECT(Rf_allocVector(VECSXP, 2));
+  SEXP out = PROTECT(Rf_allocVector(VECSXP, 4));
   SET_VECTOR_ELT(out, 0, g.ids);
   SET_VECTOR_ELT(out, 1, Rf_ScalarInteger(g.count));
+  SET_VECTOR_ELT(out, 2, Rf_ScalarInteger(g.lo));
+  SET_VECTOR_ELT(out, 3, Rf_ScalarReal(static_cast<double>(g.entries)));
   UNPROTECT(2);
   return out;
 }

@@ -71,7 +71,7 @@ SEXP described_by(const strategy& s, R_xlen_t n, answer what, const engine_confi
   return out;
 }
 
-grouping grouping_of(SEXP x, bool rows, const engine_config& config) {
+grouping grouping_of(SEXP x, bool rows, const engine_config& config, std::int64_t most_entries) {
   grouping g;
   R_xlen_t n;
   strategy s;
@@ -84,6 +84,14 @@ grouping grouping_of(SEXP x, bool rows, const engine_config& config) {
     n = Rf_xlength(x);
     s = strategy_of(x, n);
   }
+  if (s.how == way::narrow) {
+    const std::int64_t entries = s.hi < s.lo ? 1 : std::int64_t(s.hi) - s.lo + 2;
+    if (entries <= most_entries) {
+      g = {s.values, s.kind, s.lo, entries, -1};
+      UNPROTECT(nprot);
+      return g;
+    }
+  }
   if (n < 0 || n > int_max) {
     UNPROTECT(nprot);
     return g;
@@ -91,7 +99,10 @@ grouping grouping_of(SEXP x, bool rows, const engine_config& config) {
   SEXP ids = PROTECT(Rf_allocVector(INTSXP, n));
   ++nprot;
   g.count = groups_by(s, n, INTEGER(ids), config);
-  if (g.count >= 0) g.ids = ids;
+  if (g.count >= 0) {
+    g.ids = ids;
+    g.entries = std::int64_t(g.count) + 1;
+  }
   UNPROTECT(nprot);
   return g;
 }

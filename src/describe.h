@@ -23,16 +23,28 @@ void describe(int* a, R_xlen_t n, answer what);
 // where R answers. `off` as for answers_by().
 SEXP described_by(const strategy& s, R_xlen_t n, answer what, const engine_config& config, const int* off);
 
-// The groups of n elements: ids from 1 to `count`, in order of first
-// appearance, one per element, in an integer vector the caller protects.
+// The groups of n elements as a grouped answer reads them: element i is in
+// entry narrow_index(ids[i], lo) (strategy.h) of a table of `entries`
+// entries. The ids are either the input's own values, where they are
+// narrow (a factor's codes, integers over a narrow range, logicals, raw
+// bytes, rows' exact keys) over at most the entries the caller allows, so
+// that no group is numbered (count -1; NA entry 0), or the groups' numbers,
+// 1 to `count` in order of first appearance, made by the engine (lo 1,
+// entries count + 1, entry 0 unused). ids is an integer vector (or the
+// logical or raw input: `kind`) that the caller protects.
 struct grouping {
   SEXP ids = R_NilValue;
+  int kind = INTSXP;
+  int lo = 1;
+  std::int64_t entries = 1;
   int count = 0;
 };
 
-// The grouping of x's elements (a frame's rows when `rows`), as
-// repeat_group() groups them; ids R_NilValue where R must group them.
-grouping grouping_of(SEXP x, bool rows, const engine_config& config);
+// The grouping of x's elements (a frame's rows when `rows`, x the list of
+// its columns, two or more), as repeat_group() groups them, its own values
+// taken when they need at most `most_entries` entries; ids R_NilValue
+// where R must group them.
+grouping grouping_of(SEXP x, bool rows, const engine_config& config, std::int64_t most_entries = 0);
 
 }  // namespace kelvo
 

@@ -2,33 +2,11 @@
 // last one, of logical, integer, double and integer64 vectors (others are
 // searched as R's coercion to double gives them). A vector R knows to be
 // sorted is read at its ends alone.
-#include "kelvo.h"
+#include "extremes.h"
 
 using namespace kelvo;
 
 namespace {
-
-// The vector searched: x itself when it is logical, integer or double (and
-// not a factor), otherwise R's coercion of x to double, so factors are
-// searched by their codes and strings by their numeric values.
-SEXP searched_vector(SEXP x) { return Rf_isNumeric(x) ? x : Rf_coerceVector(x, REALSXP); }
-
-// Missing values never count (missing(), scans.h), and are passed over
-// before any comparison. -0 == +0, as IEEE says.
-
-// Whether v, which may be missing, equals `value`, which is not.
-template <class T> inline bool equals(T v, T value) { return !missing(v) && v == value; }
-
-template <class T, bool Max> constexpr T start_value();
-template <> constexpr int start_value<int, true>() { return -2147483647 - 1; }
-template <> constexpr int start_value<int, false>() { return 2147483647; }
-template <> constexpr std::int64_t start_value<std::int64_t, true>() { return INT64_MIN; }
-template <> constexpr std::int64_t start_value<std::int64_t, false>() { return INT64_MAX; }
-template <> inline double start_value<double, true>() { return R_NegInf; }
-template <> inline double start_value<double, false>() { return R_PosInf; }
-
-template <bool Max, class T> inline bool beats(T v, T run) { return Max ? v > run : v < run; }
-template <bool Max, class T> inline bool ties_or_beats(T v, T run) { return Max ? v >= run : v <= run; }
 
 // The extreme of a vector, how many elements equal it and the index of the
 // last of them (count 0 when every element is missing).

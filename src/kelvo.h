@@ -16,7 +16,8 @@
 // The families, one file each, over those layers:
 //   missing.cpp   missing and non-finite elements
 //   numeric.cpp   parity and whole numbers
-//   extremes.cpp  every or the last position of the largest or smallest value
+//   extremes.h/.cpp  every or the last position of the largest or smallest
+//                 value, and the rules they follow
 //   strings.cpp   the first empty or blank string, prefixes and suffixes
 //   positions.cpp positions named after the elements they point at
 //   regions.cpp   a test aid: vectors that hand out their elements by region
@@ -46,13 +47,15 @@
 //                 first positions; the grouping value
 //   duplicates.h/.cpp  the routines: flags, positions, elements, rows,
 //                 repeat_first() and kin
+//   extremes_by.cpp  the extremes of every group, on the grouping value
 //   aids.cpp      the test aids
 //
 // Where the package departs from the interface it implements, said once:
 // - Routines are registered beyond its sixteen, after them in init.cpp's
 //   table: C_repeated_rows (is_repeated() and its kin of a data frame, by
 //   rows), C_repeat_numbers (repeat_first(), repeat_count(), repeat_nth()
-//   and repeat_group()), C_which_na_factor (which_na() of a factor, its
+//   and repeat_group()), C_extremes_by (which_max_all() and its kin of
+//   every group), C_which_na_factor (which_na() of a factor, its
 //   codes read in place) and the short ways for plain input, checked in one call
 //   (C_trimmed_plain, C_parity_plain, C_whole_plain: NULL where the R
 //   function decides) for the R functions, and test aids (marked so there
@@ -130,6 +133,7 @@ SEXP C_repeat_numbers(SEXP x, SEXP what, SEXP rows, SEXP incomparable);  // repe
 SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix);      // rm_prefix(), rm_suffix() of plain strings
 SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd() of plain numbers
 SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers
+SEXP C_extremes_by(SEXP x, SEXP by, SEXP rows, SEXP max, SEXP last);  // which_max_all() and kin by group
 // The test aids (aids.cpp).
 SEXP C_region_only(SEXP x, SEXP marks);                     // vectors read by region (regions.cpp)
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // the table's knobs
@@ -138,7 +142,7 @@ SEXP C_repeated_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP 
 SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP hash_bits);  // first positions in parts
 SEXP C_part_threads(void);                                  // the threads of the parts
 SEXP C_repeated_plan(SEXP x);                               // the engine's decision
-SEXP C_grouping(SEXP x);                                    // the grouping value
+SEXP C_grouping(SEXP x, SEXP most_entries);                 // the grouping value
 SEXP C_looked_up(SEXP x, SEXP table, SEXP nomatch);         // a lookup through the table
 SEXP C_way_of(SEXP x);                                      // the way an input takes
 }

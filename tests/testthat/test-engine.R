@@ -50,7 +50,7 @@ test_that("groups made as the items are probed are match(x, unique(x)), one tabl
 
 test_that("the grouping value numbers the groups of every way an input takes, with their count", {
   set.seed(63)
-  grouping <- function(x) .Call(kelvo:::C_grouping, x)
+  grouping <- function(x, most = 0) .Call(kelvo:::C_grouping, x, most)
   inputs <- list(
     narrow = sample(c(NA, -3:3), 500, TRUE),
     sorted = sort(sample(100, 500, TRUE) + 0.5),
@@ -68,7 +68,7 @@ test_that("the grouping value numbers the groups of every way an input takes, wi
     expect_identical(g[[1]], match(keys, unique(keys)), label = name)
     expect_identical(g[[2]], length(unique(keys)), label = paste(name, "count"))
   }
-  expect_identical(grouping(integer(0)), list(integer(0), 0L))
+  expect_identical(grouping(integer(0)), list(integer(0), 0L, 1L, 1))
   expect_null(grouping(data.frame(a = 1:3, m = I(matrix(1:6, 3)))))
 })
 
