@@ -89,11 +89,14 @@ extern "C" SEXP C_repeated_plan(SEXP x) {
 }
 
 // The grouping value of x (a data frame's rows), its own values taken
-// within `most_entries` entries: list(ids, count, lo, entries); NULL where
-// R would group them.
+// within `most_entries` entries (NULL: as many as a grouped answer takes):
+// list(ids, count, lo, entries); NULL where R would group them.
 extern "C" SEXP C_grouping(SEXP x, SEXP most_entries) {
-  const grouping g = grouping_of(x, Rf_inherits(x, "data.frame"), configured(),
-                                 static_cast<std::int64_t>(Rf_asReal(most_entries)));
+  const bool rows = Rf_inherits(x, "data.frame");
+  const R_xlen_t n = rows ? (Rf_xlength(x) ? Rf_xlength(VECTOR_ELT(x, 0)) : 0) : Rf_xlength(x);
+  const std::int64_t most = most_entries == R_NilValue ? most_own_entries(n)
+                                                       : static_cast<std::int64_t>(Rf_asReal(most_entries));
+  const grouping g = grouping_of(x, rows, configured(), most);
   if (g.ids == R_NilValue) return R_NilValue;
   PROTECT(g.ids);
   SEXP out = PROTECT(Rf_allocVector(VECSXP, 4));

@@ -40,6 +40,13 @@ struct grouping {
   int count = 0;
 };
 
+// The most entries a grouped answer of n elements takes of an input's own
+// values, beyond which their groups are numbered: half an entry per
+// element, and a few thousand for any input, so that a table of doubles
+// costs at most about four bytes per element, where the numbers cost four
+// and a hash table besides.
+inline std::int64_t most_own_entries(R_xlen_t n) { return std::int64_t(n) / 2 + 4096; }
+
 // The grouping of x's elements (a frame's rows when `rows`, x the list of
 // its columns, two or more), as repeat_group() groups them, its own values
 // taken when they need at most `most_entries` entries; ids R_NilValue

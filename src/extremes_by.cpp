@@ -13,12 +13,6 @@ using namespace kelvo;
 
 namespace {
 
-// The most entries a table of the input's own values may take, beyond
-// which the groups are numbered: half an entry per element (and a few
-// thousand for any input), so that a table of doubles costs at most about
-// four bytes per element, where the numbers cost four and a hash table.
-std::int64_t most_entries(R_xlen_t n) { return std::int64_t(n) / 2 + 4096; }
-
 // The running value of each entry, at the start value while no element of
 // its group has been seen.
 template <class T, bool Max>
@@ -164,7 +158,7 @@ extern "C" SEXP C_extremes_by(SEXP x, SEXP by, SEXP rows, SEXP max, SEXP last) {
   const engine_config config = configured();
   SEXP s = PROTECT(searched_vector(x));
   const R_xlen_t n = Rf_xlength(s);
-  const grouping g = grouping_of(by, by_rows, config, most_entries(n));
+  const grouping g = grouping_of(by, by_rows, config, most_own_entries(n));
   PROTECT(g.ids);
   if (g.ids == R_NilValue || Rf_xlength(g.ids) != n) {
     UNPROTECT(2);

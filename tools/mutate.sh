@@ -67,6 +67,7 @@ declare -A tests_of=(
   [engine.h]="engine parts duplicates" [rows.h]="duplicates objects" [rows.cpp]="duplicates objects parts"
   [strategy.h]="duplicates engine" [strategy.cpp]="duplicates engine parts" [describe.h]="duplicates engine"
   [describe.cpp]="duplicates engine" [duplicates.h]="duplicates" [aids.cpp]="parts engine regions"
+  [extremes.h]="extremes" [extremes_by.cpp]="extremes checks" [extremes.cpp]="extremes"
   [regions.cpp]="regions" [init.cpp]="init" [kelvo.h]="init" [positions.cpp]="missing extremes duplicates"
 )
 tests_first() {

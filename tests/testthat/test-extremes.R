@@ -262,7 +262,7 @@ test_that("by group, each boundary: groups of one, an all-missing group, ties at
 })
 
 test_that("a narrow by is read as it is up to its limit of entries, numbered beyond, with the same answers", {
-  grouping <- function(x, most) .Call(kelvo:::C_grouping, x, most)
+  grouping <- function(x, most) .Call(kelvo:::C_grouping, x, most)  # (most NULL: as the extremes take it)
   # Entries: the range of the values and one for NA.
   by <- c(3L, NA, 10L, 3L)
   expect_identical(grouping(by, 9), list(by, -1L, 3L, 9))
@@ -272,7 +272,7 @@ test_that("a narrow by is read as it is up to its limit of entries, numbered bey
   x <- sample(c(NA, 1:50), 1000, TRUE)
   for (top in c(4595L, 4596L)) {
     by <- sample(c(1L, top, 7:30), 1000, TRUE)
-    expect_identical(grouping(by, 4596)[[2]], if (top == 4595L) -1L else 26L)
+    expect_identical(grouping(by, NULL)[[2]], if (top == 4595L) -1L else 26L)
     expect_by_agrees(x, by, by, paste("range to", top))
   }
 })
