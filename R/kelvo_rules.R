@@ -15,6 +15,10 @@
 #' `-0`. The extremes ([which_max_all()], [which_max_last()]) pass over
 #' missing values altogether: they are never the extreme nor one of its
 #' ties.
+#' With `by`, the extremes are those of each group, the groups being what
+#' [repeat_group()] makes of `by` (so `NA` in `by` is a group of its own,
+#' text in two encodings one group, and a factor's unused levels none); a
+#' group whose values are all missing has no extreme.
 #'
 #' @section Names and shapes:
 #' Results that hold one element per input element ([is_nonfinite()],

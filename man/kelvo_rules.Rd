@@ -21,6 +21,10 @@ every \code{NA} matches every \code{NA}, every \code{NaN} every \code{NaN}, and 
 \code{-0}. The extremes (\code{\link[=which_max_all]{which_max_all()}}, \code{\link[=which_max_last]{which_max_last()}}) pass over
 missing values altogether: they are never the extreme nor one of its
 ties.
+With \code{by}, the extremes are those of each group, the groups being what
+\code{\link[=repeat_group]{repeat_group()}} makes of \code{by} (so \code{NA} in \code{by} is a group of its own,
+text in two encodings one group, and a factor's unused levels none); a
+group whose values are all missing has no extreme.
 }
 
 \section{Names and shapes}{
