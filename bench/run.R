@@ -13,6 +13,8 @@
 #   Rscript bench/run.R --describe repeat_count(), repeat_first(), repeat_nth(), repeat_group() against
 #                                  their base idioms and peers, vectors and frames, 1e3 to 1e7 (--describe 1e8: to 1e8;
 #                                  --describe 1e8 --from 1e8: 1e8 alone)
+#   Rscript bench/run.R --by-group which_max_all(x, by = g) against collapse, data.table, base R and
+#                                  dplyr, 1e3 to 1e7 elements (--by-group 1e8: to 1e8)
 #   Rscript bench/run.R --objects  the repeated values of lists with attributes, a nested-tibble column,
 #                                  text in two encodings and POSIXlt against vctrs and is_repeated(), 1e3 to 1e6
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
@@ -763,6 +765,72 @@ bench_describe <- function(largest = 1e7) {
   invisible(tab)
 }
 
+# The extremes of every group (which_max_all(x, by = g)) against
+# collapse's which(x == fmax(x, g, TRA = "fill")), data.table's
+# .I[x == max(x)] by group, base R's which(x == ave(x, g, FUN = max)) and
+# dplyr's slice_max(with_ties = TRUE) by group, and against
+# which_max_all(x) of the whole vector; 1e3 to `largest` elements, 10, 1e3,
+# n/10 and n/2 groups, `by` a factor, integers, strings and a frame of two
+# columns, side by side in one bench::mark() per input (below 1e6 as loops
+# of calls), every answer checked against kelvo's first. The peers that call
+# a function per group (data.table, base R, dplyr) only where that takes
+# seconds, not hours; at 1e8, by a factor and by integers alone (1e8 strings
+# take 7 GB to make). Writes bench/by_group.csv: nanoseconds per element,
+# kelvo's ratio to each, and the memory each allocates (MB).
+bench_by_group <- function(largest = 1e7) {
+  sizes <- 10^(3:8)
+  sizes <- sizes[sizes <= largest]
+  rows <- list()
+  for (n in sizes) {
+    set.seed(54)
+    x <- round(runif(n) * 1e4)
+    for (groups in unique(c(10, 1e3, n / 10, n / 2))) {
+      if (groups > n) next
+      id <- sample.int(groups, n, TRUE)
+      side <- ceiling(sqrt(groups))
+      bys <- list(factor = factor(id), integer = id, string = paste0("g", id),
+                  frame = data.frame(a = id %% side, b = id %/% side))
+      if (n > 1e7) bys <- bys[c("factor", "integer")]
+      for (form in names(bys)) {
+        by <- bys[[form]]
+        frame <- is.data.frame(by)
+        cols <- if (frame) unname(as.list(by)) else list(by)
+        few <- groups <= 1e3
+        exprs <- list(kelvo = quote(which_max_all(x, by = by)), whole = quote(which_max_all(x)))
+        if (has("collapse")) exprs$collapse <- quote(which(x == collapse::fmax(x, if (frame) cols else by, TRA = "fill")))
+        if (has("data.table") && (n <= 1e6 || (few && n <= 1e7))) {
+          d <- data.table::data.table(x = x)
+          for (j in seq_along(cols)) data.table::set(d, j = paste0("g", j), value = cols[[j]])
+          gnames <- paste0("g", seq_along(cols))
+          exprs$data.table <- quote(sort(d[, .I[x == max(x)], by = gnames]$V1))
+        }
+        if (n <= 1e6 && (few || n <= 1e5)) exprs$base <- quote(which(x == do.call(ave, c(list(x), cols, FUN = max))))
+        if (has("dplyr") && few && n <= 1e6) {
+          tb <- dplyr::tibble(x = x, row = seq_len(n), !!!setNames(cols, paste0("g", seq_along(cols))))
+          exprs$dplyr <- quote(sort(dplyr::slice_max(dplyr::group_by(tb, dplyr::across(dplyr::starts_with("g"))),
+                                                     x, n = 1, with_ties = TRUE)$row))
+        }
+        want <- eval(exprs$kelvo)
+        for (peer in setdiff(names(exprs), c("kelvo", "whole"))) {
+          if (!identical(as.integer(eval(exprs[[peer]])), want)) stop(peer, " differs from kelvo at n = ", n, " by ", form)
+        }
+        calls <- if (n < 1e6) max(1, round(2e4 / n)) else 1
+        timed <- if (calls > 1) lapply(exprs, function(e) bquote(for (i in seq_len(.(calls))) .(e))) else exprs
+        invisible(gc())
+        t <- time_one(timed, check = FALSE, min_iterations = 3)
+        ns <- t$median_ms * 1e6 / n / calls
+        rows[[length(rows) + 1]] <- data.frame(n = n, groups = groups, by = form, peer = names(exprs), ns = ns,
+                                               ratio = ns[1] / ns, mb = t$mem_mb / calls)
+      }
+    }
+    cat("done", format(n), "\n")
+  }
+  tab <- do.call(rbind, rows)
+  print(format(tab, digits = 3), row.names = FALSE)
+  utils::write.csv(tab, file.path("bench", "by_group.csv"), row.names = FALSE)
+  invisible(tab)
+}
+
 # The objects whose answers once came through R, pairwise (lists whose
 # elements carry attributes, a nested-tibble column, text in two
 # encodings, POSIXlt), 1e3 to `largest` elements, each function against
@@ -819,7 +887,7 @@ bench_objects <- function(largest = 1e6) {
   invisible(tab)
 }
 
-modes <- list("--objects" = bench_objects, "--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+modes <- list("--by-group" = bench_by_group, "--objects" = bench_objects, "--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).

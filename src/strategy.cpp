@@ -32,8 +32,58 @@ strategy strategy_of(SEXP x, R_xlen_t n) {
   return s;
 }
 
+namespace {
+
+// Reads m doubles at p into w as integers, widening [*lo, *hi] over them;
+// false when one is not a whole number of an integer's range.
+inline bool whole_run(const double* p, R_xlen_t m, int* w, int* lo, int* hi) {
+  bool ok = true;
+  int l = *lo, h = *hi;
+  for (R_xlen_t k = 0; k < m; ++k) {
+    const double v = p[k];
+    const bool inside = (v >= -2147483647.0) & (v <= 2147483647.0);  // (false for NaN)
+    const int c = static_cast<int>(inside ? v : 0.0);
+    ok &= inside & (static_cast<double>(c) == v);
+    w[k] = c;
+    l = c < l ? c : l;
+    h = c > h ? c : h;
+  }
+  *lo = l;
+  *hi = h;
+  return ok;
+}
+
+// Codes a double column of whole numbers over a narrow range (as
+// narrow_range() says: a count, a year, a Date) by its values: element i
+// becomes x[i] - lo + 1, with -0 the same as 0, as R's equality has it.
+// Returns the number of codes (the range), or -1, with `out` to be
+// written again, when an element is not a whole number of an integer's
+// range (NaN, NA and the infinities among them) or the range is wide; a
+// run of elements is enough to tell most doubles apart.
+int whole_number_codes(SEXP x, R_xlen_t n, int* out) {
+  constexpr R_xlen_t run = 1024;
+  const std::int64_t twice = 2 * static_cast<std::int64_t>(n), widest = twice > 65536 ? twice : 65536;
+  int lo = 2147483647, hi = -2147483647;
+  bool whole = true;
+  for_blocks<REALSXP>(x, n, [&](const double* p, R_xlen_t start, R_xlen_t len) {
+    R_xlen_t b = 0;
+    // (Whole runs with a constant trip count, for the vectoriser.)
+    for (; b + run <= len && whole; b += run)
+      whole = whole_run(p + b, run, out + start + b, &lo, &hi) && std::int64_t(hi) - lo + 1 <= widest;
+    if (b < len && whole)
+      whole = whole_run(p + b, len - b, out + start + b, &lo, &hi) && std::int64_t(hi) - lo + 1 <= widest;
+    return whole;
+  });
+  if (!whole || n == 0) return -1;
+  for (R_xlen_t i = 0; i < n; ++i) out[i] = out[i] - lo + 1;
+  return hi - lo + 1;
+}
+
+}  // namespace
+
 // The columns that hold no range (strings, doubles, integer64) are coded
-// first: each element becomes the number of its value in its column, in
+// first: a double column of whole numbers over a narrow range by its
+// values (whole_number_codes()), any other by the number of its value in
 // order of first appearance (the column's groups, through the column's
 // own way, its strings' marks read once a distinct string), so that the
 // rows of codes and integer columns have exact keys and no row is
@@ -71,7 +121,8 @@ strategy strategy_of_rows(SEXP x, R_xlen_t* n, const engine_config& config) {
       if (kind != STRSXP && kind != REALSXP && kind != INT64SXP) continue;
       SEXP c = Rf_allocVector(INTSXP, f.n);
       SET_VECTOR_ELT(codes, j, c);
-      const int groups = groups_by(strategy_of(f.cols[j].x, f.n), f.n, INTEGER(c), config);
+      int groups = kind == REALSXP ? whole_number_codes(f.cols[j].x, f.n, INTEGER(c)) : -1;
+      if (groups < 0) groups = groups_by(strategy_of(f.cols[j].x, f.n), f.n, INTEGER(c), config);
       keyed.cols[j] = {INTSXP, c, INTEGER(c), 4, groups};
     }
   }

@@ -107,6 +107,24 @@ test_that("each input takes one way, decided once, and every way answers as R do
   if (requireNamespace("bit64", quietly = TRUE))
     frames <- c(frames, list(list(data.frame(i = bit64::as.integer64(sample(c(NA, -2^40, 2^40, 1:3), n, TRUE)), s = str),
                                   "narrow", "integer")))
+  # Whole doubles over a narrow range (a Date, counts, -0 beside 0) are
+  # coded by their values; a fraction, a NaN or a value past an integer's
+  # range, however late, and a range past the limit leave them to be coded
+  # by their groups (wider keys, or fewer entries, tell which).
+  whole <- sample(c(-0, 0, -5, 12, 40), n, TRUE)
+  late <- function(v) { whole[2500] <- v; whole }
+  frames <- c(frames, list(
+    list(data.frame(w = whole, b = sample(2L, n, TRUE)), "narrow", "integer"),
+    list(data.frame(day = as.Date("2024-01-01") + sample(c(0, 300), n, TRUE), b = 1L), "narrow", "integer"),
+    list(data.frame(w = late(0.5), b = 1L), "narrow", "integer"),
+    list(data.frame(w = late(NaN), b = 1L), "narrow", "integer"),
+    list(data.frame(w = late(2147483648), b = 1L), "narrow", "integer"),
+    list(data.frame(w = sample(c(0, 65535), n, TRUE), b = 1L), "hashed", "integer"),
+    list(data.frame(w = sample(c(0, 65536), n, TRUE), b = 1L), "narrow", "integer")))
+  entries <- function(d) .Call(kelvo:::C_grouping, d, 1e15)[[4]]
+  expect_identical(entries(frames[[length(frames) - 6]][[1]]), (46 + 1) * (2 + 1) + 1)  # -5 .. 40 by value
+  expect_identical(entries(frames[[length(frames) - 5]][[1]]), (301 + 1) * 2 + 1)
+  for (k in length(frames) - 4:2) expect_identical(entries(frames[[k]][[1]]), (5 + 1) * 2 + 1, label = paste("frame", k))
   for (k in seq_along(frames)) {
     d <- frames[[k]][[1]]
     expect_identical(unname(way(d)), c(frames[[k]][[2]], frames[[k]][[3]]), label = paste("frame", k))
