@@ -14,7 +14,8 @@
 #                                  their base idioms and peers, vectors and frames, 1e3 to 1e7 (--describe 1e8: to 1e8;
 #                                  --describe 1e8 --from 1e8: 1e8 alone)
 #   Rscript bench/run.R --by-group which_max_all(x, by = g) against collapse, data.table, base R and
-#                                  dplyr, 1e3 to 1e7 elements (--by-group 1e8: to 1e8)
+#                                  dplyr, 1e3 to 1e7 elements (--by-group 1e8: to 1e8;
+#                                  --by-group 1e8 --from 1e8: 1e8 alone)
 #   Rscript bench/run.R --objects  the repeated values of lists with attributes, a nested-tibble column,
 #                                  text in two encodings and POSIXlt against vctrs and is_repeated(), 1e3 to 1e6
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
@@ -778,8 +779,10 @@ bench_describe <- function(largest = 1e7) {
 # take 7 GB to make). Writes bench/by_group.csv: nanoseconds per element,
 # kelvo's ratio to each, and the memory each allocates (MB).
 bench_by_group <- function(largest = 1e7) {
+  # (--from N: only the sizes from N, as a run of the largest alone.)
+  smallest <- if ("--from" %in% args) as.numeric(args[match("--from", args) + 1]) else 1e3
   sizes <- 10^(3:8)
-  sizes <- sizes[sizes <= largest]
+  sizes <- sizes[sizes <= largest & sizes >= smallest]
   rows <- list()
   for (n in sizes) {
     set.seed(54)
