@@ -88,6 +88,15 @@ for (what in c("first", "count", "nth", "group", "last", "nth_last")) {
 for (x in list(more$rows, more$two_marks, more$packed)) {
   add(repeats, x, NULL, FALSE, "dupe_count", TRUE); add(repeat_first, x, NULL, NA, TRUE)
 }
+# The extremes by group: by a factor's codes, by numbered groups (strings,
+# rows with a string column, rows of whole doubles), and a class's own
+# duplicated() method.
+for (f in list(which_max_all, which_min_last)) {
+  add(f, num$dbl, factor(seq_along(num$dbl) %% 3))
+  add(f, num$dbl, as.character(seq_along(num$dbl) %% 4))
+  add(f, c(a = 1, b = 5, c = 5, d = NA), data.frame(k = c("x", "y", "x", "y"), d = as.Date("2024-01-01") + c(0, 1, 0, 1)))
+  add(f, c(2, 7, 7, 1), list(c(1, 1, 2, 2), c(0.5, 0.5, 0.5, 1)))
+}
 # What R's own duplicated() answers (an expression vector, given to the
 # routine itself).
 add(function(x) .Call(kelvo:::C_repeated, x), expression(a, b, a))
