@@ -112,7 +112,11 @@ which_min_last <- function(x, by = NULL) {
 extremes_by <- function(x, by, max, last, fun, call) {
   v <- if (is.object(x) || !is.atomic(x) || is.complex(x)) searched(x, fun, call) else x
   n <- length(v)
-  # (A plain vector or factor is compared as it is: the short way.)
+  # (A frame of the class "data.frame" alone goes to the routine as it is,
+  # as repeat_group() gives it, which leaves to resolved() what it cannot
+  # read; a plain vector or factor is compared as it is.)
+  if (length(oldClass(by)) == 1L && oldClass(by) == "data.frame" &&
+      !is.null(out <- .Call(C_extremes_by, v, by, TRUE, max, last))) return(out)
   r <- if (is.atomic(by) && length(by) == n && (!is.object(by) || identical(oldClass(by), "factor")))
          list(kind = "elements", key = by, n = n)
        else groups_of_by(by, n, fun, call)

@@ -210,6 +210,10 @@ test_that("the extremes by group agree with base R for every type of x and every
     list_of_vectors = list(list(g %% 4, letters[g %% 5 + 1]), paste(g %% 4, g %% 5)),
     frame = list(data.frame(a = g %% 4, b = letters[g %% 5 + 1]), paste(g %% 4, g %% 5)),
     frame_one_column = list(data.frame(a = g + 0.25), g),
+    # (A matrix column, which the routine leaves to the R side: by its columns.)
+    frame_matrix_column = list(local({d <- data.frame(a = g %% 2); d$m <- cbind(g %% 3, g %% 5); d}),
+                               paste(g %% 2, g %% 3, g %% 5)),
+    frame_date = list(data.frame(d = as.Date("2024-01-01") + g %% 6, k = letters[g %% 2 + 1]), paste(g %% 6, g %% 2)),
     frame_no_column = list(data.frame(row.names = seq_len(n)), rep(1L, n)),
     list_elements = list(as.list(g %% 6), g %% 6))
   for (name in names(bys)) expect_by_agrees(x, bys[[name]][[1]], bys[[name]][[2]], name)
