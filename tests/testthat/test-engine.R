@@ -120,11 +120,13 @@ test_that("each input takes one way, decided once, and every way answers as R do
     list(data.frame(w = late(NaN), b = 1L), "narrow", "integer"),
     list(data.frame(w = late(2147483648), b = 1L), "narrow", "integer"),
     list(data.frame(w = sample(c(0, 65535), n, TRUE), b = 1L), "hashed", "integer"),
-    list(data.frame(w = sample(c(0, 65536), n, TRUE), b = 1L), "narrow", "integer")))
+    list(data.frame(w = sample(c(0, 65536), n, TRUE), b = 1L), "narrow", "integer"),
+    # (2048 rows: whole runs of 1024 and no shorter run after them.)
+    list(data.frame(w = sample(c(0, 65536), 2048, TRUE), b = 1L), "narrow", "integer")))
   entries <- function(d) .Call(kelvo:::C_grouping, d, 1e15)[[4]]
-  expect_identical(entries(frames[[length(frames) - 6]][[1]]), (46 + 1) * (2 + 1) + 1)  # -5 .. 40 by value
-  expect_identical(entries(frames[[length(frames) - 5]][[1]]), (301 + 1) * 2 + 1)
-  for (k in length(frames) - 4:2) expect_identical(entries(frames[[k]][[1]]), (5 + 1) * 2 + 1, label = paste("frame", k))
+  expect_identical(entries(frames[[length(frames) - 7]][[1]]), (46 + 1) * (2 + 1) + 1)  # -5 .. 40 by value
+  expect_identical(entries(frames[[length(frames) - 6]][[1]]), (301 + 1) * 2 + 1)
+  for (k in length(frames) - 5:3) expect_identical(entries(frames[[k]][[1]]), (5 + 1) * 2 + 1, label = paste("frame", k))
   for (k in seq_along(frames)) {
     d <- frames[[k]][[1]]
     expect_identical(unname(way(d)), c(frames[[k]][[2]], frames[[k]][[3]]), label = paste("frame", k))
