@@ -747,13 +747,14 @@ bench_describe <- function(largest = 1e7) {
         group = list(kelvo = quote(repeat_group(x)), base = if (!frame) quote(match(x, unique(x))),
                      vctrs = if (has("vctrs")) quote(vctrs::vec_group_id(x)),
                      collapse = if (has("collapse")) quote(collapse::group(x))))
-      idiom <- list(first = m, count = tabulate(m, n)[m], group = match(m, unique(m)),
+      rows_x <- NROW(x)  # (babynames has its own number of rows)
+      idiom <- list(first = m, count = tabulate(m, rows_x)[m], group = match(m, unique(m)),
                     nth = if (has("data.table")) if (frame) data.table::rowidv(xt, cols = names(x)) else data.table::rowid(x))
       for (what in names(jobs)) {
         exprs <- Filter(Negate(is.null), jobs[[what]])
         if (!is.null(idiom[[what]]) && !identical(eval(exprs$kelvo), as.integer(idiom[[what]])))
           stop(what, " of ", input, " differs from its idiom")
-        ns <- ns_per_element(exprs, n, 2e5)
+        ns <- ns_per_element(exprs, rows_x, 2e5)
         rows[[length(rows) + 1]] <- data.frame(n = n, input = input, fun = paste0("repeat_", what),
                                                peer = names(exprs), ns = ns, ratio = ns[1] / ns)
       }
