@@ -40,7 +40,16 @@ inline bool is_finite_bits(double v) {
 // (or -Ofast) tells the compiler that no NaN or infinity exists, and it then
 // folds v != v to false and may answer a comparison with a NaN either way.
 // Integer operations keep their meaning under any flags. Doubles are only
-// compared with each other once both are known not to be NaN.
+// compared with each other once both are known not to be NaN, but where a
+// comparison alone passes a NaN over (a NaN compares false with everything,
+// as IEEE says) in a hot loop that a test of the bits would slow: such a
+// loop relies on it where the build keeps IEEE's rules (nan_compares_false)
+// and tests the bits as well under -ffast-math, which defines __FAST_MATH__.
+#ifdef __FAST_MATH__
+constexpr bool nan_compares_false = false;
+#else
+constexpr bool nan_compares_false = true;
+#endif
 
 }  // namespace kelvo
 

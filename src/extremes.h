@@ -16,10 +16,13 @@ namespace kelvo {
 // searched by their codes and strings by their numeric values.
 inline SEXP searched_vector(SEXP x) { return Rf_isNumeric(x) ? x : Rf_coerceVector(x, REALSXP); }
 
-// Whether v, which may be missing, equals `value`, which is not. (A NaN
-// equals nothing, as IEEE says.)
-template <class T> inline bool equals(T v, T value) { return !missing(v) && v == value; }
-inline bool equals(double v, double value) { return v == value; }
+// (A comparison of doubles passes a NaN over by itself where the build
+// keeps IEEE's rules: nan_compares_false, bits.h.)
+// Whether v, which may be missing, equals `value`, which is not.
+template <class T> inline bool equals(T v, T value) {
+  if constexpr (std::is_same_v<T, double> && nan_compares_false) return v == value;
+  else return !missing(v) && v == value;
+}
 
 template <class T, bool Max> constexpr T start_value();
 template <> constexpr int start_value<int, true>() { return -2147483647 - 1; }
@@ -34,12 +37,13 @@ template <> inline double start_value<double, false>() { return R_PosInf; }
 template <bool Max, class T> inline bool beats(T v, T run) { return Max ? v > run : v < run; }
 template <bool Max, class T> inline bool ties_or_beats(T v, T run) { return Max ? v >= run : v <= run; }
 
-// Whether v, which may be missing, ties or beats `run`: a NaN never, as
-// IEEE compares it; NA, the smallest integer (integer64), only the start
-// of a maximum, which it equals and leaves as it is; only a minimum of
-// integers must pass NA over.
+// Whether v, which may be missing, ties or beats `run`: a NaN never;
+// NA, the smallest integer (integer64), only the start of a maximum,
+// which it equals and leaves as it is, so that only a minimum of integers
+// must pass NA over.
 template <bool Max, class T> inline bool present_reaches(T v, T run) {
-  if constexpr (std::is_same_v<T, double> || Max) return ties_or_beats<Max>(v, run);
+  constexpr bool is_double = std::is_same_v<T, double>;
+  if constexpr (is_double ? nan_compares_false : Max) return ties_or_beats<Max>(v, run);
   else return !missing(v) && ties_or_beats<Max>(v, run);
 }
 

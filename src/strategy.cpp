@@ -41,7 +41,8 @@ inline bool whole_run(const double* p, R_xlen_t m, int* w, int* lo, int* hi) {
   int l = *lo, h = *hi;
   for (R_xlen_t k = 0; k < m; ++k) {
     const double v = p[k];
-    const bool inside = (v >= -2147483647.0) & (v <= 2147483647.0);  // (false for NaN)
+    const bool inside = (v >= -2147483647.0) & (v <= 2147483647.0) &  // (false for NaN: bits.h)
+                        (nan_compares_false || !is_nan_bits(v));
     const int c = static_cast<int>(inside ? v : 0.0);
     ok &= inside & (static_cast<double>(c) == v);
     w[k] = c;
