@@ -682,6 +682,14 @@ bench_memory <- function(largest = 1e7) {
   invisible(tab)
 }
 
+# The sizes 1e3 to `largest`, or with --from N only those from N (a run of
+# the largest alone).
+sizes_to <- function(largest) {
+  smallest <- if ("--from" %in% args) as.numeric(args[match("--from", args) + 1]) else 1e3
+  sizes <- 10^(3:8)
+  sizes[sizes <= largest & sizes >= smallest]
+}
+
 # Nanoseconds per element of each of `exprs` on n elements, side by side
 # in one bench::mark(): below 1e6 elements each iteration is a loop of
 # calls over about `elements` elements in all, as compare_flags() times
@@ -703,10 +711,7 @@ ns_per_element <- function(exprs, n, elements, env = parent.frame()) {
 # Writes bench/describe.csv: nanoseconds per element and kelvo's ratio to
 # each.
 bench_describe <- function(largest = 1e7) {
-  # (--from N: only the sizes from N, as a run of the largest alone.)
-  smallest <- if ("--from" %in% args) as.numeric(args[match("--from", args) + 1]) else 1e3
-  sizes <- 10^(3:8)
-  sizes <- sizes[sizes <= largest & sizes >= smallest]
+  sizes <- sizes_to(largest)
   rows <- list()
   for (n in sizes) {
     set.seed(45)
@@ -780,10 +785,7 @@ bench_describe <- function(largest = 1e7) {
 # take 7 GB to make). Writes bench/by_group.csv: nanoseconds per element,
 # kelvo's ratio to each, and the memory each allocates (MB).
 bench_by_group <- function(largest = 1e7) {
-  # (--from N: only the sizes from N, as a run of the largest alone.)
-  smallest <- if ("--from" %in% args) as.numeric(args[match("--from", args) + 1]) else 1e3
-  sizes <- 10^(3:8)
-  sizes <- sizes[sizes <= largest & sizes >= smallest]
+  sizes <- sizes_to(largest)
   rows <- list()
   for (n in sizes) {
     set.seed(54)
