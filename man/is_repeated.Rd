@@ -120,6 +120,7 @@ head(repeats(mtcars, by = c("cyl", "gear"), count = "dupe_count", sort = TRUE))
 \link{kelvo_rules} for the rules every function follows.
 
 Other repeated values: 
+\code{\link{position_in}()},
 \code{\link{repeat_count}()}
 }
 \concept{repeated values}

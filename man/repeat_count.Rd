@@ -92,6 +92,7 @@ repeat_nth(x, from_last = TRUE)
 \link{kelvo_rules} for the rules every function follows.
 
 Other repeated values: 
-\code{\link{is_repeated}()}
+\code{\link{is_repeated}()},
+\code{\link{position_in}()}
 }
 \concept{repeated values}

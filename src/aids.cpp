@@ -108,27 +108,10 @@ extern "C" SEXP C_grouping(SEXP x, SEXP most_entries) {
   return out;
 }
 
-// The positions in `table` of x's elements, as match(x, table, nomatch)
-// gives them, through a table entered with `table` and a lookup of x that
-// enters nothing (engine.h: looked_up()); x and table of one type
-// (logical, integer, double, complex; integer64).
-extern "C" SEXP C_looked_up(SEXP x, SEXP table, SEXP nomatch) {
-  const int kind = kind_of(x);
-  if (kind != kind_of(table)) Rf_error("'x' and 'table' must be of one type.");
-  const R_xlen_t nx = Rf_xlength(x), nt = Rf_xlength(table);
-  if (nt > int_max) Rf_error("'table' has more than 2147483647 elements.");
-  SEXP out = PROTECT(Rf_allocVector(INTSXP, nx));
-  const int none = Rf_asInteger(nomatch);
-  switch (kind) {
-  case LGLSXP: looked_up<LGLSXP>(x, nx, table, nt, INTEGER(out), none); break;
-  case INTSXP: looked_up<INTSXP>(x, nx, table, nt, INTEGER(out), none); break;
-  case REALSXP: looked_up<REALSXP>(x, nx, table, nt, INTEGER(out), none); break;
-  case CPLXSXP: looked_up<CPLXSXP>(x, nx, table, nt, INTEGER(out), none); break;
-  case INT64SXP: looked_up<INT64SXP>(x, nx, table, nt, INTEGER(out), none); break;
-  default: Rf_error("'x' must be logical, integer, double, complex or integer64.");
-  }
-  UNPROTECT(1);
-  return out;
+// How a lookup reads its table: "narrow" (an entry per value) or "hashed".
+extern "C" SEXP C_lookup_way(SEXP table) {
+  int lo, hi;
+  return Rf_mkString(narrow_table(table, Rf_xlength(table), kind_of(table), &lo, &hi) ? "narrow" : "hashed");
 }
 
 // The way taken for x (a data frame by rows) and the kind of the values it

@@ -176,6 +176,51 @@ template <int RTYPE, class Same> struct vector_held {
   void touch(R_xlen_t j) const { keys.touch(j); }
 };
 
+// Strings probed with their marks read (marks.h): the n strings of x are
+// handed to probe(q, base, len, on_new) in runs of 256, and the mark of
+// each one the probe calls new (on_new(i, true)) is noted, numbered from
+// `first` among all the strings noted. The new strings of a run are
+// gathered as it is probed, their objects fetched as the next run is, and
+// their marks read then, one run behind: every mark is read once, from
+// memory already on its way, without a second walk over the vector. The
+// walk stops at the first run whose marks rule addresses out: false then.
+template <class Probe>
+bool probe_noting_marks(SEXP x, R_xlen_t n, R_xlen_t first, string_marks* marks, Probe&& probe) {
+  string_marks m = *marks;  // the loop's own copy, whose address is never taken
+  constexpr int run = 256;
+  SEXP fresh[2][run];
+  R_xlen_t at[2][run];
+  int count[2] = {0, 0}, cur = 0;
+  bool equality = m.address_is_equality();
+  auto note_run = [&](int r) {
+    for (int k = 0; k < count[r]; ++k) m.note(fresh[r][k], at[r][k]);
+    equality = m.address_is_equality();
+  };
+  for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
+    for (R_xlen_t from = 0; from < len && equality; from += run) {
+      const R_xlen_t m_run = len - from < run ? len - from : run;
+      const SEXP* q = p + from;
+      const R_xlen_t base = start + from;
+      SEXP* got = fresh[cur];
+      R_xlen_t* got_at = at[cur];
+      int c = 0;
+      probe(q, base, m_run, [&](R_xlen_t i, bool is_new) {
+        got[c] = q[i];
+        got_at[c] = first + base + i;
+        c += is_new;
+      });
+      count[cur] = c;
+      for (int k = 0; k < c; ++k) prefetch(got[k]);
+      cur ^= 1;
+      note_run(cur);  // the run before, fetched as this one was probed
+    }
+    return equality;
+  });
+  if (equality) note_run(cur ^ 1);
+  *marks = m;
+  return equality;
+}
+
 // The answers for x through one table of Pos slots, sized 2^bits to begin
 // with (`fixed`: never grown). A small first table lives on the stack. A
 // larger one may take the kept slots: then the pass runs within
@@ -184,12 +229,9 @@ template <int RTYPE, class Same> struct vector_held {
 //
 // Strings (`marks` given) are keyed by their addresses, and the answer
 // stands only where the encoding marks of the distinct strings say that
-// addresses are R's equality (marks.h). The new strings of each run of 256
-// elements are gathered as the run is probed, their objects fetched as the
-// next run is, and their marks read then, one run behind: every mark is
-// read once, from memory already on its way, without a second walk over
-// the vector. The pass stops at the first run whose marks rule addresses
-// out (R's duplicated() then answers).
+// addresses are R's equality (probe_noting_marks()); the pass stops at the
+// first run whose marks rule addresses out (the strings are then taken
+// again in UTF-8).
 template <int RTYPE, class Pos, class Answer, class Narrow, class Same>
 Answer one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const element_keys<RTYPE>& key_at,
                  Narrow narrow, const Same& same, string_marks* marks) {
@@ -211,38 +253,9 @@ Answer one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const 
     if (fixed) t.limit = R_XLEN_T_MAX;
     if constexpr (RTYPE == STRSXP) {
       if (marks != nullptr) {
-        string_marks m = *marks;  // the loop's own copy, whose address is never taken
-        constexpr int run = 256;
-        SEXP fresh[2][run];
-        R_xlen_t at[2][run];
-        int count[2] = {0, 0}, cur = 0;
-        bool equality = m.address_is_equality();
-        auto note_run = [&](int r) {
-          for (int k = 0; k < count[r]; ++k) m.note(fresh[r][k], at[r][k]);
-          equality = m.address_is_equality();
-        };
-        for_blocks<STRSXP>(x, n, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
-          for (R_xlen_t from = 0; from < len && equality; from += run) {
-            const R_xlen_t m_run = len - from < run ? len - from : run;
-            const SEXP* q = p + from;
-            const R_xlen_t base = start + from;
-            SEXP* got = fresh[cur];
-            R_xlen_t* got_at = at[cur];
-            int c = 0;
-            raise_fault(probe_items(t, q, base, m_run, n, key, hash, held, answer, [&](R_xlen_t i, bool is_new) {
-              got[c] = q[i];
-              got_at[c] = base + i;
-              c += is_new;
-            }));
-            count[cur] = c;
-            for (int k = 0; k < c; ++k) prefetch(got[k]);
-            cur ^= 1;
-            note_run(cur);  // the run before, fetched as this one was probed
-          }
-          return equality;
+        probe_noting_marks(x, n, 0, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
+          raise_fault(probe_items(t, q, base, len, n, key, hash, held, answer, on_new));
         });
-        if (equality) note_run(cur ^ 1);
-        *marks = m;
         t.memory.drop();
         return;
       }
@@ -324,35 +337,60 @@ void hashed(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer as
 }
 
 // The position (1-based) in `table` (nt elements, at most 2147483647) of
-// the first element equal to each of the nx elements of x, both of RTYPE
-// (not strings, whose marks it does not read), `nomatch` where there is
-// none: one table entered with `table`, then probed with x, which enters
-// nothing.
+// the first element equal to each of the nx elements of x, both of RTYPE,
+// `nomatch` where there is none: one table entered with `table`, then
+// probed with x, which enters nothing. Strings are keyed by address and
+// must come with `marks`, in which the marks of the table's distinct
+// strings and of x's strings that it lacks are noted, the table's first
+// (x's numbered after them); false, the lookup stopped, as soon as they
+// rule addresses out.
 template <int RTYPE>
-void looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch) {
-  static_assert(RTYPE != STRSXP, "strings are looked up by their text");
+bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, string_marks* marks = nullptr) {
   distinct_table<std::uint32_t, r_slots> t;
   t.lay_out(nt);
   t.memory.begin();
   const int bits = bits_for(static_cast<double>(nt));
   t.from_memory = (std::uint64_t(sizeof(std::uint32_t)) << bits) > in_place_most;
+  constexpr std::size_t on_stack_most = 32768;
+  alignas(64) unsigned char on_stack[on_stack_most];
+  const bool small = (std::size_t(sizeof(std::uint32_t)) << bits) <= on_stack_most;
+  t.memory.keep = true;
+  t.memory.stack = small ? on_stack : nullptr;
+  t.memory.stack_bytes = on_stack_most;
   const element_keys<RTYPE> key_at(table);
   const vector_hasher<full_hash> hash{full_hash()};
   const vector_held<RTYPE, keys_decide> held{key_at, keys_decide()};
   const auto key = [](elt_t<RTYPE> v) { return key_of(v); };
-  t.make(bits);
-  enter_answer enter;
-  for_blocks<RTYPE>(table, nt, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    raise_fault(probe_items(t, p, start, len, nt, key, hash, held, enter));
-    return true;
-  });
-  lookup_answer look{out, nomatch};
-  for_blocks<RTYPE>(x, nx, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-    raise_fault(probe_items(t, p, start, len, nt, key, hash, held, look));
-    return true;
-  });
-  t.memory.drop();
+  bool whole = true;
+  auto pass = [&]() {
+    t.make(bits);
+    enter_answer enter;
+    lookup_answer look{out, nomatch};
+    if constexpr (RTYPE == STRSXP) {
+      whole = probe_noting_marks(table, nt, 0, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
+        raise_fault(probe_items(t, q, base, len, nt, key, hash, held, enter, on_new));
+      });
+      if (whole) {
+        whole = probe_noting_marks(x, nx, nt, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
+          raise_fault(probe_items(t, q, base, len, nt, key, hash, held, look, on_new));
+        });
+      }
+    } else {
+      for_blocks<RTYPE>(table, nt, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+        raise_fault(probe_items(t, p, start, len, nt, key, hash, held, enter));
+        return true;
+      });
+      for_blocks<RTYPE>(x, nx, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
+        raise_fault(probe_items(t, p, start, len, nt, key, hash, held, look));
+        return true;
+      });
+    }
+    t.memory.drop();
+  };
+  if (small) pass();
+  else keeping_slots(pass);
   UNPROTECT(2);
+  return whole;
 }
 
 }  // namespace kelvo

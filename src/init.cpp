@@ -35,6 +35,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_parity_plain, 3),    // is_even() and is_odd() of plain numbers
     CALLDEF(C_whole_plain, 3),     // is_whole() and is_wholenumber() of plain numbers
     CALLDEF(C_extremes_by, 5),     // which_max_all() and kin by group
+    CALLDEF(C_position_in, 4),     // position_in(), is_in(), which_in()
     // The test aids (src/aids.cpp).
     CALLDEF(C_region_only, 2),     // vectors read by region
     CALLDEF(C_repeated_tuned, 4),  // the table's knobs
@@ -44,7 +45,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_part_threads, 0),    // the threads the parts are shared among
     CALLDEF(C_repeated_plan, 1),   // what the engine decided for a call
     CALLDEF(C_grouping, 2),        // the grouping value
-    CALLDEF(C_looked_up, 3),       // a lookup through the table
+    CALLDEF(C_lookup_way, 1),      // how a lookup reads its table
     CALLDEF(C_way_of, 1),          // the way an input takes
     {nullptr, nullptr, 0}};
 

@@ -48,6 +48,7 @@
 //   duplicates.h/.cpp  the routines: flags, positions, elements, rows,
 //                 repeat_first() and kin
 //   extremes_by.cpp  the extremes of every group, on the grouping value
+//   lookup.cpp    one input's elements looked up in another (match())
 //   aids.cpp      the test aids
 //
 // Where the package departs from the interface it implements, said once:
@@ -55,8 +56,9 @@
 //   table: C_repeated_rows (is_repeated() and its kin of a data frame, by
 //   rows), C_repeat_numbers (repeat_first(), repeat_count(), repeat_nth()
 //   and repeat_group()), C_extremes_by (which_max_all() and its kin of
-//   every group), C_which_na_factor (which_na() of a factor, its
-//   codes read in place) and the short ways for plain input, checked in one call
+//   every group), C_position_in (position_in(), is_in() and which_in()),
+//   C_which_na_factor (which_na() of a factor, its codes read in place)
+//   and the short ways for plain input, checked in one call
 //   (C_trimmed_plain, C_parity_plain, C_whole_plain: NULL where the R
 //   function decides) for the R functions, and test aids (marked so there
 //   and below).
@@ -134,6 +136,7 @@ SEXP C_trimmed_plain(SEXP x, SEXP affix, SEXP suffix);      // rm_prefix(), rm_s
 SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd() of plain numbers
 SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers
 SEXP C_extremes_by(SEXP x, SEXP by, SEXP rows, SEXP max, SEXP last);  // which_max_all() and kin by group
+SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what);  // position_in(), is_in(), which_in()
 // The test aids (aids.cpp).
 SEXP C_region_only(SEXP x, SEXP marks);                     // vectors read by region (regions.cpp)
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // the table's knobs
@@ -143,7 +146,7 @@ SEXP C_firsts_parted(SEXP x, SEXP part_bits, SEXP threads, SEXP grouped, SEXP ha
 SEXP C_part_threads(void);                                  // the threads of the parts
 SEXP C_repeated_plan(SEXP x);                               // the engine's decision
 SEXP C_grouping(SEXP x, SEXP most_entries);                 // the grouping value
-SEXP C_looked_up(SEXP x, SEXP table, SEXP nomatch);         // a lookup through the table
+SEXP C_lookup_way(SEXP table);                              // how a lookup reads its table
 SEXP C_way_of(SEXP x);                                      // the way an input takes
 }
 

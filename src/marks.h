@@ -44,15 +44,16 @@ struct string_marks {
   // Whether strings passed over before the first mark must be tested.
   bool owes_recheck() const { return unchecked > 0 && (utf8 || latin1) && address_is_equality(); }
   static bool native_text(SEXP str) { return str != NA_STRING && Rf_getCharCE(str) == CE_NATIVE && !ascii(str); }
-  // The strings without a mark among the first `unchecked` of x, tested now
-  // that a mark was seen.
-  void recheck(SEXP x) {
-    if (!owes_recheck()) return;
-    for_blocks<STRSXP>(x, unchecked, [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+  // The strings without a mark among the first `unchecked` noted, tested
+  // now that a mark was seen: those of x, numbered from `first` on (a
+  // lookup notes the table's strings, then x's after them).
+  void recheck(SEXP x, R_xlen_t first = 0) {
+    if (!owes_recheck() || unchecked <= first) return;
+    const R_xlen_t len_x = Rf_xlength(x), m = unchecked - first < len_x ? unchecked - first : len_x;
+    for_blocks<STRSXP>(x, m, [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
       for (R_xlen_t i = 0; i < len && !native; ++i) native = native_text(p[i]);
       return !native;
     });
-    unchecked = 0;
   }
   // Short text is read up to the NUL that ends it (R's strings hold no
   // other), which spares asking R for its length; longer text eight bytes

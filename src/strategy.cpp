@@ -296,6 +296,15 @@ void table_answers(SEXP x, R_xlen_t n, answer asked, int* out, const engine_conf
 
 }  // namespace
 
+bool narrow_table(SEXP table, R_xlen_t nt, int kind, int* lo, int* hi) {
+  if (kind == LGLSXP) {
+    *lo = 0;
+    *hi = 1;
+    return true;
+  }
+  return kind == INTSXP && narrow_range(table, nt, lo, hi);
+}
+
 bool answers_by(const strategy& s, R_xlen_t n, answer asked, int* out, const engine_config& config, outcome& done,
                 const int* off) {
   if (asked != answer::flags && n > int_max) return false;

@@ -48,6 +48,12 @@ strategy strategy_of_rows(SEXP x, R_xlen_t* n, const engine_config& config);
 // smallest and largest values (lo > hi when all are NA).
 bool narrow_range(SEXP x, R_xlen_t n, int* lo, int* hi);
 
+// The way of a lookup's table (nt elements of kind_of() `kind`): narrow
+// when its integers span a narrow range (narrow_range()), or it is
+// logical, lo and hi then the range (a logical's 0 and 1); hashed
+// otherwise.
+bool narrow_table(SEXP table, R_xlen_t nt, int kind, int* lo, int* hi);
+
 // The answers `asked` for the n items of s into out (flags: 0 or 1 each),
 // and in `done` what out holds (first positions where the answer was not
 // made as the pass went: describe.h describes them); false where R must

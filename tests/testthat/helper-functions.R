@@ -283,6 +283,17 @@ functions_table <- list(
   repeat_first = list(call = repeat_first, promised = function(x) described_by_duplicated(x, "first")),
   repeat_nth = list(call = repeat_nth, promised = function(x) described_by_duplicated(x, "nth")),
   repeat_group = list(call = repeat_group, promised = function(x) described_by_duplicated(x, "group")),
+  position_in = list(call = function(x) position_in(x, lookup_table(x)),
+                     promised = function(x) found_promised(x, lookup_table(x))),
+  is_in = list(call = function(x) is_in(x, lookup_table(x)),
+               promised = function(x) {
+                 p <- found_promised(x, lookup_table(x))
+                 out <- !is.na(p)
+                 names(out) <- names(p)
+                 out
+               }),
+  which_in = list(call = function(x) which_in(x, lookup_table(x)),
+                  promised = function(x) named_positions(!is.na(found_promised(x, lookup_table(x))), x)),
   is_nonfinite = list(
     call = is_nonfinite,
     base = function(x) !is.finite(x),
@@ -331,3 +342,28 @@ routines_table <- function() {
 # Every call of the table as a function of x alone; base R's answers.
 kelvo_calls <- column_of("call")
 base_answer <- column_of("base")
+
+# The table the lookup rows look an object up in: its elements (rows, of a
+# data frame or an object of two dimensions) at odd positions, the last
+# first.
+lookup_table <- function(x) {
+  if (length(dim(x)) == 2) return(x[rev(seq_len(nrow(x))[c(TRUE, FALSE)]), , drop = FALSE])
+  x[rev(seq_along(x)[c(TRUE, FALSE)])]
+}
+
+# What the lookup functions promise: match() of a vector, its names kept;
+# for data frames, match() of the rows of the columns of x pasted into one
+# string each, NA told from "NA".
+found_promised <- function(x, table) {
+  if (is.data.frame(x)) {
+    key <- function(d) {
+      cols <- lapply(unname(as.list(d)), function(col) sprintf("%s:%s", is.na(col), col))
+      if (!length(cols)) return(rep("", nrow(d)))
+      do.call(paste, c(cols, sep = "\r"))
+    }
+    return(match(key(x), key(table[names(x)])))
+  }
+  out <- match(x, table)
+  if (length(dim(x)) < 2) names(out) <- names(x)
+  out
+}

@@ -2,6 +2,7 @@
 # user's call to that function (never in one of the package's helpers).
 
 df <- data.frame(a = 1)
+lookup_df <- data.frame(a = 1:2, b = c("x", "y"))
 # A classed list with an is.na() method and no is.finite() one, as POSIXlt
 # was before R 4.3.0 (which of the two POSIXlt meets is R's to say: the
 # objects test derives it).
@@ -178,7 +179,34 @@ refusals <- list(
   list(quote(rm_prefix("a", 1)), "'prefix' must be a single string, not 1: give the text to remove, as in \"pre_\"."),
   list(quote(rm_prefix(c("a", bytes), "c")), sprintf(bytes_msg, "x")),
   list(quote(rm_suffix("a", bytes)), sprintf(bytes_msg, "suffix")),
-  list(quote(rm_prefix("a", bytes)), sprintf(bytes_msg, "prefix")))
+  list(quote(rm_prefix("a", bytes)), sprintf(bytes_msg, "prefix")),
+  # position_in, is_in, which_in
+  list(quote(position_in(lookup_df, 1:2)),
+       "'x' and 'table' are looked up by rows when both are data frames, and 'x' is a data frame and 'table' an integer vector: give two data frames, or a column of each."),
+  list(quote(is_in(1:2, lookup_df)),
+       "'x' and 'table' are looked up by rows when both are data frames, and 'x' is an integer vector and 'table' a data frame: give two data frames, or a column of each."),
+  list(quote(which_in(lookup_df, data.frame(a = 1))),
+       "'table' has no column \"b\", which 'x' has: rename it, or choose the columns to compare with 'by'."),
+  list(quote(position_in(lookup_df, data.frame(a = "1", b = "x"))),
+       "column \"a\" cannot be compared: it is an integer vector in 'x' and a character vector in 'table'; convert one to the kind of the other, or leave the column out with 'by'."),
+  list(quote(position_in(data.frame(t = Sys.Date()), data.frame(t = 1))),
+       "column \"t\" cannot be compared: it is an object of class 'Date' in 'x' and a double vector in 'table'; convert one to the kind of the other, or leave the column out with 'by'."),
+  list(quote(position_in(lookup_df, lookup_df, by = "z")),
+       "'by' must name columns of 'x' or give their positions (1 to 2), not \"z\": its columns are a, b."),
+  list(quote(is_in(1:3, 2, by = "a")), "'by' chooses columns of a data frame, and 'x' is an integer vector: leave 'by' out for a vector."),
+  list(quote(position_in(1, 2, nomatch = "a")),
+       "'nomatch' must be a single whole number or NA, not \"a\": it is the position given to the elements that are not found, as in nomatch = 0L."),
+  list(quote(position_in(1, 2, nomatch = 1.5)),
+       "'nomatch' must be a single whole number or NA, not 1.5: it is the position given to the elements that are not found, as in nomatch = 0L."),
+  list(quote(position_in(1, 2, nomatch = c(0L, 1L))),
+       "'nomatch' must be a single whole number or NA, not an integer vector of length 2: it is the position given to the elements that are not found, as in nomatch = 0L."),
+  list(quote(is_in(1, 2, incomparables = sum)), "'incomparables' must be NULL, FALSE or a vector of values of 'x', not a function."),
+  list(quote(which_in(sum, 1)), "'x' must be a vector (atomic or a list) or a data frame, not a function: give a vector."),
+  list(quote(is_in(1, new.env())), "'table' must be a vector (atomic or a list) or a data frame, not an environment: give a vector."),
+  list(quote(position_in(data.frame(a = 1, a = 2, check.names = FALSE), lookup_df)),
+       "'x' has two or more columns named \"a\": rename them, or choose the columns with 'by'."),
+  list(quote(position_in(data.frame(b = "x"), data.frame(b = 1, b = "x", check.names = FALSE))),
+       "'table' has two or more columns named \"b\": rename them."))
 
 test_that("R's coercion warning from an extreme of a list is given in the user's call", {
   user <- function() which_max_all(list(1, "b"))

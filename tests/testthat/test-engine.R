@@ -1,35 +1,9 @@
 # The engine's answers beyond flags and first positions (src/table.h,
-# src/engine.h, src/describe.cpp): a lookup that enters nothing, the
-# groups made as the items are probed, the grouping value.
+# src/engine.h, src/describe.cpp): the groups made as the items are
+# probed, the grouping value (the lookup that enters nothing is tested
+# with the lookup functions, test-lookup.R).
 
-looked_up <- function(x, table, nomatch = NA_integer_) .Call(kelvo:::C_looked_up, x, table, nomatch)
 plan_of <- function(x) .Call(kelvo:::C_repeated_plan, x)
-
-test_that("a lookup through a table entered with another input is match(), read in place and from memory", {
-  set.seed(61)
-  specials <- nan_payloads()
-  cases <- list(
-    doubles = function(n) sample(c(specials, sample(n, n, TRUE) + 0.5), n, TRUE),
-    integers = function(n) sample(c(NA, sample(.Machine$integer.max, n)), n, TRUE),
-    logicals = function(n) sample(c(TRUE, FALSE, NA), n, TRUE),
-    complex = function(n) complex(real = sample(c(NA, NaN, 0, -0, 1:5), n, TRUE), imaginary = sample(c(NA, 0, -0, 2), n, TRUE)))
-  if (requireNamespace("bit64", quietly = TRUE))
-    cases$integer64 <- function(n) bit64::as.integer64(sample(c(NA, -2^40, 2^40, seq_len(n)), n, TRUE))
-  for (name in names(cases)) {
-    for (n in c(0, 1, 50, 3e3)) {
-      table <- cases[[name]](n)
-      x <- c(cases[[name]](n), table[seq_len(min(n, 10))])
-      expect_identical(looked_up(x, table), match(x, table), label = paste(name, n))
-      expect_identical(looked_up(x, table, 0L), match(x, table, nomatch = 0L), label = paste(name, n, "nomatch 0"))
-    }
-  }
-  # A table of 2^21 slots and more is read from memory, fetching ahead.
-  table <- sample(2e6, 1e6) + 0.25
-  x <- c(sample(table, 5e4), sample(2e6, 5e4) + 0.75, NA, -0)
-  expect_identical(looked_up(x, table), match(x, table))
-  expect_identical(looked_up(integer(0), 1:3), integer(0))
-  expect_error(looked_up(1:3, c(1, 2)), "one type")
-})
 
 test_that("groups made as the items are probed are match(x, unique(x)), one table in place, from memory, and in parts", {
   set.seed(62)

@@ -4,11 +4,13 @@
 interface <- lapply(routines_table(), function(r) list(length(r$example[[1]]), r$example[[1]], r$example[[2]]))
 
 # Beyond the interface: the rows of a data frame, a factor's NA codes, the
-# counts, first positions, occurrences and groups, and the short ways of
-# plain input for the R functions, and the test aids.
+# counts, first positions, occurrences and groups, the short ways of plain
+# input for the R functions, the extremes by group, the lookup, and the
+# test aids.
 extras <- c(C_repeated_rows = 1L, C_which_na_factor = 1L, C_repeat_numbers = 4L, C_trimmed_plain = 3L, C_parity_plain = 3L,
-            C_whole_plain = 3L, C_extremes_by = 5L, C_region_only = 2L, C_repeated_tuned = 4L,
-            C_kept_table = 0L, C_repeated_parted = 5L, C_firsts_parted = 5L, C_part_threads = 0L, C_repeated_plan = 1L, C_grouping = 2L, C_looked_up = 3L, C_way_of = 1L)
+            C_whole_plain = 3L, C_extremes_by = 5L, C_position_in = 4L, C_region_only = 2L, C_repeated_tuned = 4L,
+            C_kept_table = 0L, C_repeated_parted = 5L, C_firsts_parted = 5L, C_part_threads = 0L, C_repeated_plan = 1L,
+            C_grouping = 2L, C_lookup_way = 1L, C_way_of = 1L)
 
 test_that("the interface's sixteen routines come first, in its order and with its arities; nothing else is registered", {
   routines <- getDLLRegisteredRoutines("kelvo")

@@ -51,7 +51,7 @@ test_that("every exported function takes every kind of object in every argument"
   for (name in sort(getNamespaceExports("kelvo"))) {
     f <- getExportedValue("kelvo", name)
     defaults <- lapply(names(formals(f)), function(a) {
-      switch(a, x = c(1, NA, 1), prefix = "a", suffix = "a", empty = FALSE,
+      switch(a, x = c(1, NA, 1), table = c(2, 1), nomatch = NA_integer_, prefix = "a", suffix = "a", empty = FALSE,
              keep_na = TRUE, tol = 1e-8, by = NULL, incomparables = FALSE, from_last = FALSE,
              count = NULL, sort = FALSE, stop("no default for ", a))
     })
