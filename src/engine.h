@@ -10,6 +10,8 @@
 #include "table.h"
 #include "threads.h"
 
+#include <atomic>
+
 namespace kelvo {
 
 // The knobs of the engine, which only the test aids turn (src/aids.cpp):
@@ -336,16 +338,69 @@ void hashed(SEXP x, R_xlen_t n, int* out, const engine_config& config, answer as
   with(top_hash_bits{~(~std::uint64_t(0) >> kept)});
 }
 
+// Items probed in chunks shared among threads: probe(q, from, len) for
+// each chunk of the len items at p (numbered from start), on `threads`
+// threads where there are at least two chunks, else on the calling thread
+// alone; a fault of any chunk raised on the calling thread. probe calls
+// nothing of R's.
+constexpr R_xlen_t shared_chunk = R_xlen_t(1) << 15;
+
+template <class Item, class Probe>
+void probe_shared(int threads, const Item* p, R_xlen_t start, R_xlen_t len, Probe& probe) {
+  if (threads <= 1 || len < 2 * shared_chunk) {
+    raise_fault(probe(p, start, len));
+    return;
+  }
+  struct chunks {
+    const Item* p;
+    R_xlen_t start, len;
+    Probe* probe;
+    std::atomic<int> fault;
+  } c{p, start, len, &probe, {0}};
+  share_out(threads, (len + shared_chunk - 1) / shared_chunk, [](void* data, R_xlen_t k, int) {
+    chunks* c = static_cast<chunks*>(data);
+    const R_xlen_t from = k * shared_chunk, m = c->len - from < shared_chunk ? c->len - from : shared_chunk;
+    const table_fault fault = (*c->probe)(c->p + from, c->start + from, m);
+    if (fault != table_fine) c->fault.store(fault);
+  }, &c);
+  raise_fault(static_cast<table_fault>(c.fault.load()));
+}
+
+// After a lookup of strings shared among threads, which read no mark: the
+// marks of x's strings that the table lacks (0 in out, then `nomatch`),
+// numbered from `first`, each fetched some elements ahead of its turn;
+// false as soon as they rule addresses out.
+inline bool note_missing(SEXP x, R_xlen_t nx, R_xlen_t first, int* out, int nomatch, string_marks* marks) {
+  string_marks m = *marks;
+  bool equality = m.address_is_equality();
+  constexpr R_xlen_t ahead = 16;
+  for_blocks<STRSXP>(x, nx, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
+    int* o = out + start;
+    for (R_xlen_t i = 0; i < len && equality; ++i) {
+      if (!m.trusted && i + ahead < len && o[i + ahead] == 0) prefetch(p[i + ahead]);
+      if (o[i] != 0) continue;
+      o[i] = nomatch;
+      m.note(p[i], first + start + i);
+      equality = m.address_is_equality();
+    }
+    return equality;
+  });
+  *marks = m;
+  return equality;
+}
+
 // The position (1-based) in `table` (nt elements, at most 2147483647) of
 // the first element equal to each of the nx elements of x, both of RTYPE,
 // `nomatch` where there is none: one table entered with `table`, then
-// probed with x, which enters nothing. Strings are keyed by address and
-// must come with `marks`, in which the marks of the table's distinct
-// strings and of x's strings that it lacks are noted, the table's first
-// (x's numbered after them); false, the lookup stopped, as soon as they
-// rule addresses out.
+// probed with x, which enters nothing, in chunks shared among `threads`
+// threads where the table's keys are read in place (no thread calls R).
+// Strings are keyed by address and must come with `marks`, in which the
+// marks of the table's distinct strings and, unless those are ASCII, of x's
+// strings that it lacks are noted, the table's first (x's numbered after
+// them); false, the lookup stopped, as soon as they rule addresses out.
 template <int RTYPE>
-bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, string_marks* marks = nullptr) {
+bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, int threads,
+               string_marks* marks = nullptr) {
   distinct_table<std::uint32_t, r_slots> t;
   t.lay_out(nt);
   t.memory.begin();
@@ -361,18 +416,39 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
   const vector_hasher<full_hash> hash{full_hash()};
   const vector_held<RTYPE, keys_decide> held{key_at, keys_decide()};
   const auto key = [](elt_t<RTYPE> v) { return key_of(v); };
+  if (key_at.data == nullptr) threads = 1;
   bool whole = true;
   auto pass = [&]() {
     t.make(bits);
     enter_answer enter;
-    lookup_answer look{out, nomatch};
+    // A chunk of x looked up, on any thread: the table as it stands, read
+    // through a copy of its own (a probe writes back what it counted).
+    auto look = [&](int none) {
+      return [&, none](const elt_t<RTYPE>* q, R_xlen_t from, R_xlen_t len) {
+        distinct_table<std::uint32_t, r_slots> mine = t;
+        lookup_answer a{out, none};
+        return probe_items(mine, q, from, len, nt, key, hash, held, a);
+      };
+    };
     if constexpr (RTYPE == STRSXP) {
+      marks->eager = true;
       whole = probe_noting_marks(table, nt, 0, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
         raise_fault(probe_items(t, q, base, len, nt, key, hash, held, enter, on_new));
       });
-      if (whole) {
+      // x's strings that the table lacks need their marks read only where
+      // the table holds text other than ASCII (string_marks::ascii_only()).
+      const bool read_x = !marks->trusted && !marks->ascii_only();
+      if (whole && (threads > 1 || !read_x)) {
+        auto chunk = look(read_x ? 0 : nomatch);
+        for_blocks<STRSXP>(x, nx, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
+          probe_shared(threads, p, start, len, chunk);
+          return true;
+        });
+        if (read_x) whole = note_missing(x, nx, nt, out, nomatch, marks);
+      } else if (whole) {
+        lookup_answer a{out, nomatch};
         whole = probe_noting_marks(x, nx, nt, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
-          raise_fault(probe_items(t, q, base, len, nt, key, hash, held, look, on_new));
+          raise_fault(probe_items(t, q, base, len, nt, key, hash, held, a, on_new));
         });
       }
     } else {
@@ -380,8 +456,9 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
         raise_fault(probe_items(t, p, start, len, nt, key, hash, held, enter));
         return true;
       });
+      auto chunk = look(nomatch);
       for_blocks<RTYPE>(x, nx, [&](const elt_t<RTYPE>* p, R_xlen_t start, R_xlen_t len) {
-        raise_fault(probe_items(t, p, start, len, nt, key, hash, held, look));
+        probe_shared(threads, p, start, len, chunk);
         return true;
       });
     }

@@ -48,9 +48,9 @@ void narrow_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int lo, int 
 // strings and of x's strings missing from it say that addresses are R's
 // equality; otherwise both are taken in UTF-8, whose addresses are, and
 // looked up again.
-void strings_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch) {
+void strings_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, int threads) {
   string_marks marks;
-  bool by_address = looked_up<STRSXP>(x, nx, table, nt, out, nomatch, &marks);
+  bool by_address = looked_up<STRSXP>(x, nx, table, nt, out, nomatch, threads, &marks);
   if (by_address) {
     marks.recheck(table);
     marks.recheck(x, nt);
@@ -61,13 +61,13 @@ void strings_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, i
   SEXP x_utf8 = PROTECT(strings_in_utf8(x, nx));
   string_marks in_utf8;
   in_utf8.trusted = true;
-  looked_up<STRSXP>(x_utf8, nx, table_utf8, nt, out, nomatch, &in_utf8);
+  looked_up<STRSXP>(x_utf8, nx, table_utf8, nt, out, nomatch, threads, &in_utf8);
   UNPROTECT(2);
 }
 
 // The positions (1-based) in table of the first element equal to each
 // element of x, both of one kind, `nomatch` where there is none.
-void positions_in(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch) {
+void positions_in(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, int threads) {
   const int kind = kind_of(x);
   if (nt == 0) {
     for (R_xlen_t i = 0; i < nx; ++i) out[i] = nomatch;
@@ -80,11 +80,11 @@ void positions_in(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int no
     return;
   }
   switch (kind) {
-  case INTSXP: looked_up<INTSXP>(x, nx, table, nt, out, nomatch); break;
-  case REALSXP: looked_up<REALSXP>(x, nx, table, nt, out, nomatch); break;
-  case INT64SXP: looked_up<INT64SXP>(x, nx, table, nt, out, nomatch); break;
-  case CPLXSXP: looked_up<CPLXSXP>(x, nx, table, nt, out, nomatch); break;
-  case STRSXP: strings_looked_up(x, nx, table, nt, out, nomatch); break;
+  case INTSXP: looked_up<INTSXP>(x, nx, table, nt, out, nomatch, threads); break;
+  case REALSXP: looked_up<REALSXP>(x, nx, table, nt, out, nomatch, threads); break;
+  case INT64SXP: looked_up<INT64SXP>(x, nx, table, nt, out, nomatch, threads); break;
+  case CPLXSXP: looked_up<CPLXSXP>(x, nx, table, nt, out, nomatch, threads); break;
+  case STRSXP: strings_looked_up(x, nx, table, nt, out, nomatch, threads); break;
   }
 }
 
@@ -114,7 +114,9 @@ extern "C" SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what) {
   const int none = asked == found::positions ? Rf_asInteger(nomatch) : 0;
   SEXP out = PROTECT(Rf_allocVector(asked == found::flags ? LGLSXP : INTSXP, nx));
   int* o = asked == found::flags ? LOGICAL(out) : INTEGER(out);
-  positions_in(x, nx, table, nt, o, none);
+  // (The option is read, and refused where it must be, whatever the way.)
+  const int threads = usable_threads(option_threads());
+  positions_in(x, nx, table, nt, o, none, threads);
   if (asked == found::which) {
     R_xlen_t count = 0, last = 0;
     for (R_xlen_t i = 0; i < nx; ++i) {

@@ -28,6 +28,10 @@ namespace kelvo {
 // are `trusted`: their marks are not read.
 struct string_marks {
   bool utf8 = false, latin1 = false, bytes = false, native = false, trusted = false;
+  // Every string without a mark tested for ASCII as it is noted (its text
+  // is in the lines its mark was fetched with), so that ascii_only() can
+  // be told: a lookup's table.
+  bool eager = false;
   R_xlen_t unchecked = 0;  // strings without a mark at positions below this were not tested
   void note(SEXP str, R_xlen_t at) {
     if (trusted || str == NA_STRING) return;
@@ -36,11 +40,16 @@ struct string_marks {
     case CE_LATIN1: latin1 = true; break;
     case CE_BYTES: bytes = true; break;
     default:
-      if (!(utf8 || latin1 || bytes)) unchecked = at + 1;
+      if (!(eager || utf8 || latin1 || bytes)) unchecked = at + 1;
       else if (!ascii(str)) native = true;  // R never marks ASCII text
       break;
     }
   }
+  // Eager: whether every string noted is ASCII (or NA). Text equal to
+  // ASCII text is ASCII, and R keeps one string object per ASCII text, so
+  // a string whose address is none of these is equal to none of them,
+  // whatever its mark.
+  bool ascii_only() const { return eager && !(utf8 || latin1 || bytes || native); }
   // Whether strings passed over before the first mark must be tested.
   bool owes_recheck() const { return unchecked > 0 && (utf8 || latin1) && address_is_equality(); }
   static bool native_text(SEXP str) { return str != NA_STRING && Rf_getCharCE(str) == CE_NATIVE && !ascii(str); }

@@ -212,3 +212,32 @@ test_that("frames without columns or rows are answered as vctrs answers them", {
   expect_identical(position_in(data.frame(a = c(2, 5)), data.frame(a = 1:3)[0, , drop = FALSE]), c(NA_integer_, NA))
   expect_identical(which_in(data.frame(a = c(2, 5)), data.frame(a = 1:3)), 1L)
 })
+
+test_that("chunks of x shared among threads give the same answers for any number of threads", {
+  set.seed(74)
+  # Two chunks of 2^15 elements and more are shared; strings in a table of
+  # ASCII text read no mark of x's, others those of x's strings it lacks.
+  n <- 2^17 + 5
+  words <- paste0("w", 1:1e5)
+  accented <- c(words, "caf\u00e9")
+  inputs <- list(
+    integers = list(sample(1e9, n, TRUE), sample(1e9, 5e4)),
+    doubles = list(sample(1e5, n, TRUE) + 0.5, sample(2e5, 5e4) + 0.5),
+    ascii = list(sample(c(words, paste0("v", 1:100)), n, TRUE), sample(words, 5e4)),
+    accented = list(sample(c(accented, "na\u00efve"), n, TRUE), accented),
+    latin1_in_x = list(c(sample(words, n, TRUE), latin1("caf\u00e9")), accented),
+    latin1_in_table = list(c(sample(accented, n, TRUE)), c(words, latin1("caf\u00e9"))),
+    edge = list(sample(10, 2 * 2^15, TRUE) + 0.5, 1:5 + 0.5))
+  old <- options(kelvo.threads = 1)
+  on.exit(options(old))
+  for (name in names(inputs)) {
+    x <- inputs[[name]][[1]]
+    table <- inputs[[name]][[2]]
+    want <- match(x, table)
+    for (threads in c(1, 2, 3)) {
+      options(kelvo.threads = threads)
+      expect_identical(position_in(x, table), want, label = paste(name, threads))
+      expect_identical(is_in(x, table), !is.na(want), label = paste(name, threads))
+    }
+  }
+})
