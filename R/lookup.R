@@ -67,25 +67,21 @@ position_in <- function(x, table, nomatch = NA_integer_, incomparables = NULL, b
   # Plain vectors of one type go straight to the routine, which answers NULL
   # for everything else.
   if (nargs() == 2L && !is.null(out <- .Call(C_position_in, x, table, NA_integer_, 0L))) return(out)
-  looked_up(x, table, lookup_nomatch(nomatch, sys.call()), incomparables, by, "position_in", sys.call())
+  looked_up(x, table, lookup_nomatch(nomatch, sys.call()), incomparables, by, 0L, "position_in", sys.call())
 }
 
 #' @rdname position_in
 #' @export
 is_in <- function(x, table, incomparables = NULL, by = NULL) {
   if (nargs() == 2L && !is.null(out <- .Call(C_position_in, x, table, 0L, 1L))) return(out)
-  found <- looked_up(x, table, 0L, incomparables, by, "is_in", sys.call())
-  out <- found > 0L
-  names(out) <- names(found)
-  out
+  looked_up(x, table, 0L, incomparables, by, 1L, "is_in", sys.call())
 }
 
 #' @rdname position_in
 #' @export
 which_in <- function(x, table, incomparables = NULL, by = NULL) {
   if (nargs() == 2L && !is.null(out <- .Call(C_position_in, x, table, 0L, 2L))) return(out)
-  found <- looked_up(x, table, 0L, incomparables, by, "which_in", sys.call())
-  positions_of(found > 0L, found)
+  looked_up(x, table, 0L, incomparables, by, 2L, "which_in", sys.call())
 }
 
 # `nomatch`: one integer, or NA, as match() takes it.
@@ -98,9 +94,11 @@ lookup_nomatch <- function(nomatch, call) {
                        "to the elements that are not found, as in nomatch = 0L."), given_value(nomatch)), call)
 }
 
-# The positions in `table` of the elements (rows) of x, `nomatch` where
-# there are none, named after the elements of a vector x.
-looked_up <- function(x, table, nomatch, incomparables, by, fun, call) {
+# The answer `what` for the elements (rows) of x in `table`: 0L their
+# positions there (`nomatch` where there are none), 1L flags, 2L the
+# positions in x of those found; those of a vector named after its
+# elements.
+looked_up <- function(x, table, nomatch, incomparables, by, what, fun, call) {
   if (!missing(by) && !is.null(by <- forced_by(by, fun, call)) && !is.data.frame(x)) {
     abort(sprintf("'by' chooses columns of a data frame, and 'x' is %s: leave 'by' out for a vector.", given(x)),
           call)
@@ -110,7 +108,9 @@ looked_up <- function(x, table, nomatch, incomparables, by, fun, call) {
     abort(sprintf("'incomparables' must be NULL, FALSE or a vector of values of 'x', not %s.", given(incomparables)),
           call)
   }
-  if (is.data.frame(x) || is.data.frame(table)) return(rows_looked_up(x, table, nomatch, incomparables, by, fun, call))
+  if (is.data.frame(x) || is.data.frame(table)) {
+    return(rows_looked_up(x, table, nomatch, incomparables, by, what, fun, call))
+  }
   for (arg in c("x", "table")) {
     v <- if (arg == "x") x else table
     if (!is.atomic(v) && !is_plain_list(v) && !(is.list(v) && !is.pairlist(v))) {
@@ -120,10 +120,12 @@ looked_up <- function(x, table, nomatch, incomparables, by, fun, call) {
   }
   out <- found_at(match_forms(x, table))
   if (!is.null(incomparables) && !identical(incomparables, FALSE)) out[found_at(match_forms(x, incomparables)) > 0L] <- 0L
-  if (!identical(nomatch, 0L)) out[out == 0L] <- nomatch
   # (names() of an object of two dimensions, a zoo or an xts, gives its
   # columns' names.)
   names(out) <- if (length(dim(x)) < 2L) names(x)
+  if (what == 1L) return(out > 0L)
+  if (what == 2L) return(positions_of(out > 0L, out))
+  if (!identical(nomatch, 0L)) out[out == 0L] <- nomatch
   out
 }
 
@@ -195,7 +197,7 @@ whole_integer64 <- function(v) {
 # are put end to end, table's rows first, as vctrs combines them, and the
 # first position of each row among all of them is its position in table
 # when it lies there.
-rows_looked_up <- function(x, table, nomatch, incomparables, by, fun, call) {
+rows_looked_up <- function(x, table, nomatch, incomparables, by, what, fun, call) {
   if (!is.data.frame(x) || !is.data.frame(table)) {
     abort(sprintf(paste0("'x' and 'table' are looked up by rows when both are data frames, and 'x' is %s ",
                          "and 'table' %s: give two data frames, or a column of each."), given(x), given(table)),
@@ -225,9 +227,7 @@ rows_looked_up <- function(x, table, nomatch, incomparables, by, fun, call) {
   frame <- structure(both, names = columns, class = "data.frame", row.names = .set_row_names(nt + nx))
   r <- resolved(frame, NULL, if (is.null(incomparables)) FALSE else incomparables, fun, call)
   if (r$n > 2147483647) refuse_too_long(r$n, TRUE, fun, call)
-  firsts <- unname(described_numbers(r, "first"))[nt + seq_len(nx)]
-  firsts[firsts > nt] <- nomatch
-  firsts
+  .Call(C_rows_found, described_numbers(r, "first"), nt, nomatch, what)
 }
 
 # A column of table and the column of the same name of x, end to end, as

@@ -36,6 +36,7 @@ static const R_CallMethodDef call_routines[] = {
     CALLDEF(C_whole_plain, 3),     // is_whole() and is_wholenumber() of plain numbers
     CALLDEF(C_extremes_by, 5),     // which_max_all() and kin by group
     CALLDEF(C_position_in, 4),     // position_in(), is_in(), which_in()
+    CALLDEF(C_rows_found, 4),      // the same of data frames, from their rows' first positions
     // The test aids (src/aids.cpp).
     CALLDEF(C_region_only, 2),     // vectors read by region
     CALLDEF(C_repeated_tuned, 4),  // the table's knobs

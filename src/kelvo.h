@@ -56,7 +56,8 @@
 //   table: C_repeated_rows (is_repeated() and its kin of a data frame, by
 //   rows), C_repeat_numbers (repeat_first(), repeat_count(), repeat_nth()
 //   and repeat_group()), C_extremes_by (which_max_all() and its kin of
-//   every group), C_position_in (position_in(), is_in() and which_in()),
+//   every group), C_position_in and C_rows_found (position_in(), is_in()
+//   and which_in(), of vectors and of data frames),
 //   C_which_na_factor (which_na() of a factor, its codes read in place)
 //   and the short ways for plain input, checked in one call
 //   (C_trimmed_plain, C_parity_plain, C_whole_plain: NULL where the R
@@ -137,6 +138,7 @@ SEXP C_parity_plain(SEXP x, SEXP odd, SEXP keep_na);        // is_even(), is_odd
 SEXP C_whole_plain(SEXP x, SEXP tol, SEXP each);            // is_whole(), is_wholenumber() of plain numbers
 SEXP C_extremes_by(SEXP x, SEXP by, SEXP rows, SEXP max, SEXP last);  // which_max_all() and kin by group
 SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what);  // position_in(), is_in(), which_in()
+SEXP C_rows_found(SEXP firsts, SEXP nt, SEXP nomatch, SEXP what);  // the same of data frames
 // The test aids (aids.cpp).
 SEXP C_region_only(SEXP x, SEXP marks);                     // vectors read by region (regions.cpp)
 SEXP C_repeated_tuned(SEXP x, SEXP hash_bits, SEXP wide, SEXP fixed_bits);  // the table's knobs

@@ -104,6 +104,34 @@ bool answers_as_they_are(SEXP x, SEXP table) {
 
 }  // namespace
 
+// The answer `what` from the first positions of the rows of table and x
+// put end to end (firsts, table's nt rows first): row i of x is found at
+// firsts[nt + i] where that lies within the table.
+SEXP found_from_firsts(SEXP firsts, R_xlen_t nt, int nomatch, found asked) {
+  const R_xlen_t nx = Rf_xlength(firsts) - nt;
+  const int* f = INTEGER_RO(firsts) + nt;
+  const int within = static_cast<int>(nt);
+  if (asked == found::which) {
+    R_xlen_t count = 0, last = 0;
+    for (R_xlen_t i = 0; i < nx; ++i) {
+      count += f[i] <= within;
+      last = f[i] <= within ? i + 1 : last;
+    }
+    return fill_positions(R_NilValue, count, last, [&](auto&& emit) {
+      for (R_xlen_t i = 0; i < last; ++i)
+        if (f[i] <= within) emit(i + 1);
+    });
+  }
+  SEXP out = PROTECT(Rf_allocVector(asked == found::flags ? LGLSXP : INTSXP, nx));
+  int* o = asked == found::flags ? LOGICAL(out) : INTEGER(out);
+  if (asked == found::flags)
+    for (R_xlen_t i = 0; i < nx; ++i) o[i] = f[i] <= within;
+  else
+    for (R_xlen_t i = 0; i < nx; ++i) o[i] = f[i] <= within ? f[i] : nomatch;
+  UNPROTECT(1);
+  return out;
+}
+
 // The answer `what` (0, 1 or 2: found) for x in table, or NULL where the R
 // functions convert them first (answers_as_they_are()).
 extern "C" SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what) {
@@ -135,4 +163,14 @@ extern "C" SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what) {
   copy_names(x, out);
   UNPROTECT(1);
   return out;
+}
+
+// The answer `what` for the rows of x from `firsts`, the first positions of
+// the rows of table (nt of them) and x end to end (found_from_firsts()).
+extern "C" SEXP C_rows_found(SEXP firsts, SEXP nt, SEXP nomatch, SEXP what) {
+  const double table_rows = Rf_asReal(nt);
+  if (TYPEOF(firsts) != INTSXP || !(table_rows >= 0) || table_rows > static_cast<double>(Rf_xlength(firsts)))
+    Rf_error("'firsts' must be the first positions of the rows of 'table' and 'x', 'nt' the rows of 'table'.");
+  return found_from_firsts(firsts, static_cast<R_xlen_t>(table_rows), Rf_asInteger(nomatch),
+                           static_cast<found>(Rf_asInteger(what)));
 }

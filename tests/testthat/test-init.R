@@ -8,7 +8,7 @@ interface <- lapply(routines_table(), function(r) list(length(r$example[[1]]), r
 # input for the R functions, the extremes by group, the lookup, and the
 # test aids.
 extras <- c(C_repeated_rows = 1L, C_which_na_factor = 1L, C_repeat_numbers = 4L, C_trimmed_plain = 3L, C_parity_plain = 3L,
-            C_whole_plain = 3L, C_extremes_by = 5L, C_position_in = 4L, C_region_only = 2L, C_repeated_tuned = 4L,
+            C_whole_plain = 3L, C_extremes_by = 5L, C_position_in = 4L, C_rows_found = 4L, C_region_only = 2L, C_repeated_tuned = 4L,
             C_kept_table = 0L, C_repeated_parted = 5L, C_firsts_parted = 5L, C_part_threads = 0L, C_repeated_plan = 1L,
             C_grouping = 2L, C_lookup_way = 1L, C_way_of = 1L)
 
