@@ -16,6 +16,8 @@
 #   Rscript bench/run.R --by-group which_max_all(x, by = g) against collapse, data.table, base R and
 #                                  dplyr, 1e3 to 1e7 elements (--by-group 1e8: to 1e8;
 #                                  --by-group 1e8 --from 1e8: 1e8 alone)
+#   Rscript bench/run.R --lookup   position_in() against match(), vec_match(), fmatch(), chmatch() and, for
+#                                  frames, joins; 1e3 to 1e7 (--lookup 1e8: to 1e8; --from N as above)
 #   Rscript bench/run.R --objects  the repeated values of lists with attributes, a nested-tibble column,
 #                                  text in two encodings and POSIXlt against vctrs and is_repeated(), 1e3 to 1e6
 #   Rscript bench/run.R --memory   peak resident memory of is_repeated() and its peers, 1e6 and 1e7
@@ -644,6 +646,21 @@ bench_compact <- function() {
       any(grepl("compact", utils::capture.output(.Internal(inspect(y))))), "\n")
 }
 
+# Peak resident memory of `call` on the input that `make` builds with n
+# set (R code as text), in a fresh R process (bench_memory()): the MB it
+# added to the resident memory just before the call, and the answer's MB.
+peak_memory <- function(make, call, n) {
+  script <- tempfile(fileext = ".R")
+  on.exit(unlink(script))
+  writeLines(c(sprintf("set.seed(1); n <- %.0f; %s", n, make),
+               "kb <- function(field) as.numeric(sub('[^0-9]*([0-9]+).*', '\\\\1', grep(field, readLines('/proc/self/status'), value = TRUE)))",
+               "invisible(gc()); before <- kb('^VmRSS'); writeLines('5', '/proc/self/clear_refs')",
+               sprintf("out <- %s", call),
+               "cat((kb('^VmHWM') - before) / 1024, as.numeric(object.size(out)) / 2^20, '\\n')"), script)
+  got <- system2(file.path(R.home("bin"), "Rscript"), script, stdout = TRUE)
+  as.numeric(strsplit(trimws(got[length(got)]), " +")[[1]])
+}
+
 # Peak resident memory of one call, as the kernel counts it (bench::mark
 # sees only R's heap, not the tables and parts kelvo keeps outside it): a
 # fresh R process per input and function builds the input, resets its
@@ -661,20 +678,9 @@ bench_memory <- function(largest = 1e7) {
   calls <- c(kelvo = "kelvo::is_repeated(x)",
              base = "duplicated(x) | duplicated(x, fromLast = TRUE)")
   if (has("collapse", "2.0.0")) calls <- c(calls, collapse = "collapse::fduplicated(x, all = TRUE)")
-  one <- function(make, call, n) {
-    script <- tempfile(fileext = ".R")
-    on.exit(unlink(script))
-    writeLines(c(sprintf("set.seed(1); n <- %.0f; %s", n, make),
-                 "kb <- function(field) as.numeric(sub('[^0-9]*([0-9]+).*', '\\\\1', grep(field, readLines('/proc/self/status'), value = TRUE)))",
-                 "invisible(gc()); before <- kb('^VmRSS'); writeLines('5', '/proc/self/clear_refs')",
-                 sprintf("out <- %s", call),
-                 "cat((kb('^VmHWM') - before) / 1024, as.numeric(object.size(out)) / 2^20, '\\n')"), script)
-    got <- system2(file.path(R.home("bin"), "Rscript"), script, stdout = TRUE)
-    as.numeric(strsplit(trimws(got[length(got)]), " +")[[1]])
-  }
   tab <- NULL
   for (n in 10^(6:log10(largest))) for (input in names(inputs)) for (fun in names(calls)) {
-    m <- one(inputs[[input]], calls[[fun]], n)
+    m <- peak_memory(inputs[[input]], calls[[fun]], n)
     tab <- rbind(tab, data.frame(n = n, input = input, fun = fun, peak_mb = round(m[1], 1), answer_mb = round(m[2], 1)))
   }
   print(tab, row.names = FALSE)
@@ -893,7 +899,97 @@ bench_objects <- function(largest = 1e6) {
   invisible(tab)
 }
 
-modes <- list("--by-group" = bench_by_group, "--objects" = bench_objects, "--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
+# One input looked up in another: position_in(x, table) against base
+# match(), vctrs::vec_match(), collapse::fmatch() and, on strings,
+# data.table::chmatch(); a frame's rows (an integer and a string column)
+# against vec_match(), fmatch(), data.table's join (`table[x, on =, which =
+# TRUE, mult = "first"]`), and is_in() against dplyr::semi_join() and
+# merge(). x from 1e3 to `largest` elements with a table half its size,
+# and x from 1e6 with tables of 1e2 and 1e4; side by side in one
+# bench::mark() per input (below 1e6 as loops of calls), every answer
+# checked against kelvo's first. Strings and frames to 1e7 (1e8 strings
+# take 7 GB to make). Then the peak memory of kelvo and base R at 1e7, in
+# fresh processes. Writes bench/lookup.csv and bench/lookup_memory.csv.
+bench_lookup <- function(largest = 1e7) {
+  rows <- list()
+  cases <- list()
+  for (n in sizes_to(largest)) cases[[length(cases) + 1]] <- c(n, n / 2)
+  for (n in sizes_to(largest)) if (n >= 1e6) for (nt in c(1e2, 1e4)) cases[[length(cases) + 1]] <- c(n, nt)
+  for (case in cases) {
+    n <- case[1]
+    nt <- case[2]
+    set.seed(55)
+    # Half of x's values are in the table; integers over twice the table's
+    # number (a narrow range) and over 1e9.
+    pick <- function(values) values[sample.int(length(values), n, TRUE)]
+    ti <- sample.int(2 * nt, nt)
+    tw <- sample.int(1e9, nt)
+    inputs <- list(integers = list(pick(c(ti, ti + 2L * as.integer(nt))), ti),
+                   "integers, wide" = list(pick(c(tw, tw + 1L)), tw),
+                   doubles = list(pick(c(ti + 0.5, ti + 0.25)), ti + 0.5))
+    if (n <= 1e7) {
+      ts <- paste0("k", ti)
+      inputs$strings <- list(pick(c(ts, paste0("m", ti))), ts)
+      tf <- data.frame(id = ti %% 1000L, s = paste0("s", ti %/% 1000L))
+      at <- sample.int(nt, n, TRUE)
+      inputs[["rows: integer, string"]] <- list(data.frame(id = tf$id[at] + ifelse(runif(n) < 0.5, 0L, 1000L), s = tf$s[at]), tf)
+    }
+    for (input in names(inputs)) {
+      x <- inputs[[input]][[1]]
+      table <- inputs[[input]][[2]]
+      frame <- is.data.frame(x)
+      exprs <- list(kelvo = quote(position_in(x, table)))
+      if (!frame) {
+        exprs$base <- quote(match(x, table))
+        if (has("vctrs")) exprs$vctrs <- quote(vctrs::vec_match(x, table))
+        if (has("collapse")) exprs$collapse <- quote(collapse::fmatch(x, table))
+        if (is.character(x) && has("data.table")) exprs$chmatch <- quote(data.table::chmatch(x, table))
+      } else {
+        if (has("vctrs")) exprs$vctrs <- quote(vctrs::vec_match(x, table))
+        if (has("collapse")) exprs$collapse <- quote(collapse::fmatch(x, table))
+        if (has("data.table")) {
+          xt <- data.table::as.data.table(x)
+          tt <- data.table::as.data.table(table)
+          exprs$data.table <- quote(tt[xt, on = c("id", "s"), which = TRUE, mult = "first"])
+        }
+      }
+      want <- eval(exprs$kelvo)
+      for (peer in setdiff(names(exprs), "kelvo")) {
+        if (!identical(as.integer(eval(exprs[[peer]])), want)) stop(peer, " differs from kelvo on ", input, " at n = ", n)
+      }
+      if (frame) {
+        exprs$is_in <- quote(is_in(x, table))
+        if (has("dplyr")) exprs$semi_join <- quote(dplyr::semi_join(x, table, by = c("id", "s")))
+        if (n <= 1e6) exprs$merge <- quote(merge(x, table))
+        if (has("dplyr") && nrow(dplyr::semi_join(x, table, by = c("id", "s"))) != sum(is_in(x, table)))
+          stop("semi_join() differs from is_in() at n = ", n)
+      }
+      ns <- ns_per_element(exprs, n, 2e5)
+      rows[[length(rows) + 1]] <- data.frame(n = n, table = nt, input = input, peer = names(exprs), ns = ns,
+                                             ratio = ifelse(names(exprs) %in% c("semi_join", "merge"), ns[names(exprs) == "is_in"], ns[1]) / ns)
+    }
+    cat("done", format(n), "in", format(nt), "\n")
+  }
+  tab <- do.call(rbind, rows)
+  print(format(tab, digits = 3), row.names = FALSE)
+  utils::write.csv(tab, file.path("bench", "lookup.csv"), row.names = FALSE)
+  if (file.exists("/proc/self/status")) {
+    make <- c(integers = "t <- sample.int(n, n / 2); x <- sample.int(2 * n, n, TRUE)",
+              strings = "t <- paste0('k', sample.int(n, n / 2)); x <- paste0('k', sample.int(2 * n, n, TRUE))",
+              doubles = "t <- sample.int(n, n / 2) + 0.5; x <- sample.int(2 * n, n, TRUE) + 0.5")
+    calls <- c(kelvo = "kelvo::position_in(x, t)", base = "match(x, t)")
+    mem <- NULL
+    for (input in names(make)) for (fun in names(calls)) {
+      m <- peak_memory(make[[input]], calls[[fun]], 1e7)
+      mem <- rbind(mem, data.frame(n = 1e7, input = input, fun = fun, peak_mb = round(m[1], 1), answer_mb = round(m[2], 1)))
+    }
+    print(mem, row.names = FALSE)
+    utils::write.csv(mem, file.path("bench", "lookup_memory.csv"), row.names = FALSE)
+  }
+  invisible(tab)
+}
+
+modes <- list("--lookup" = bench_lookup, "--by-group" = bench_by_group, "--objects" = bench_objects, "--describe" = bench_describe, "--memory" = bench_memory, "--plot" = plot_ratios, "--scaling" = bench_scaling, "--small" = bench_small, "--rows" = bench_rows, "--sizes" = bench_sizes,
               "--int64" = bench_int64, "--scans" = bench_scans, "--repeats" = bench_repeats)
 for (flag in intersect(names(modes), args)) {
   # A number after the flag is the mode's argument (the largest size).

@@ -142,8 +142,10 @@ extern "C" SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what) {
   const int none = asked == found::positions ? Rf_asInteger(nomatch) : 0;
   SEXP out = PROTECT(Rf_allocVector(asked == found::flags ? LGLSXP : INTSXP, nx));
   int* o = asked == found::flags ? LOGICAL(out) : INTEGER(out);
-  // (The option is read, and refused where it must be, whatever the way.)
-  const int threads = usable_threads(option_threads());
+  // (The option is read, and refused where it must be, whatever the way;
+  // the cores are asked for only where x is long enough to share.)
+  const int asked_threads = option_threads();
+  const int threads = nx >= 2 * shared_chunk ? usable_threads(asked_threads) : 1;
   positions_in(x, nx, table, nt, o, none, threads);
   if (asked == found::which) {
     R_xlen_t count = 0, last = 0;
