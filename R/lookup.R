@@ -203,32 +203,48 @@ rows_looked_up <- function(x, table, nomatch, incomparables, by, what, fun, call
                          "and 'table' %s: give two data frames, or a column of each."), given(x), given(table)),
           call)
   }
-  plain <- x
-  attributes(plain) <- list(names = names(x), class = "data.frame", row.names = .set_row_names(rows_of(x)))
-  columns <- if (is.null(by)) names(x) else names(by_columns(plain, by, call))
-  twice <- unique(columns[duplicated(columns)])
-  if (length(twice)) {
-    abort(sprintf("'x' has two or more columns named \"%s\": rename them, or choose the columns with 'by'.",
-                  twice[1L]), call)
+  columns <- names(x)
+  if (!is.null(by)) {
+    plain <- x
+    attributes(plain) <- list(names = columns, class = "data.frame", row.names = .set_row_names(rows_of(x)))
+    columns <- names(by_columns(plain, by, call))
   }
-  lacking <- setdiff(columns, names(table))
+  if (anyDuplicated(columns)) {
+    abort(sprintf("'x' has two or more columns named \"%s\": rename them, or choose the columns with 'by'.",
+                  columns[duplicated(columns)][1L]), call)
+  }
+  lacking <- columns[!(columns %in% names(table))]
   if (length(lacking)) {
     abort(sprintf(paste0("'table' has no column %s, which 'x' has: rename it, or choose the columns to ",
                          "compare with 'by'."), paste0("\"", lacking, "\"", collapse = ", ")), call)
   }
+  shared <- names(table)[names(table) %in% columns]
+  if (anyDuplicated(shared)) {
+    abort(sprintf("'table' has two or more columns named \"%s\": rename them.", shared[duplicated(shared)][1L]), call)
+  }
   nx <- rows_of(x)
   nt <- rows_of(table)
-  both <- lapply(columns, function(k) {
-    if (sum(names(table) == k) > 1L) {
-      abort(sprintf("'table' has two or more columns named \"%s\": rename them.", k), call)
-    }
-    combined_column(.subset2(table, k), .subset2(x, k), k, call)
-  })
+  xs <- .subset(x, columns)
+  ts <- .subset(table, columns)
+  # Columns without attributes, of one type in both frames (the common
+  # case), put end to end and read by the routine at once.
+  if (is.null(incomparables) && length(columns) &&
+      all(vapply(xs, bare_column, NA)) && all(vapply(ts, bare_column, NA)) &&
+      identical(vapply(xs, typeof, ""), vapply(ts, typeof, ""))) {
+    both <- lapply(seq_along(xs), function(j) c(.subset2(ts, j), .subset2(xs, j)))
+    firsts <- if (length(both) >= 2L) .Call(C_repeat_numbers, both, "first", TRUE, NULL)
+              else .Call(C_repeat_numbers, both[[1L]], "first", FALSE, NULL)
+    if (!is.null(firsts)) return(.Call(C_rows_found, firsts, nt, nomatch, what))
+  }
+  both <- lapply(seq_along(xs), function(j) combined_column(.subset2(ts, j), .subset2(xs, j), columns[j], call))
   frame <- structure(both, names = columns, class = "data.frame", row.names = .set_row_names(nt + nx))
   r <- resolved(frame, NULL, if (is.null(incomparables)) FALSE else incomparables, fun, call)
   if (r$n > 2147483647) refuse_too_long(r$n, TRUE, fun, call)
   .Call(C_rows_found, described_numbers(r, "first"), nt, nomatch, what)
 }
+
+# An atomic vector without attributes, as most frames' columns are.
+bare_column <- function(v) is.atomic(v) && is.null(attributes(v))
 
 # A column of table and the column of the same name of x, end to end, as
 # vctrs combines them, or a refusal naming the column: numbers with numbers,
