@@ -62,9 +62,9 @@ first_failure() {
 declare -A tests_of=(
   [access.h]="regions missing" [bits.h]="numeric extremes" [lanes.h]="extremes missing"
   [scans.h]="missing strings" [results.h]="missing extremes" [keys.h]="duplicates engine"
-  [marks.h]="duplicates objects parts" [counts.h]="duplicates parts" [table.h]="engine duplicates parts"
+  [marks.h]="duplicates objects parts lookup" [counts.h]="duplicates parts" [table.h]="engine duplicates parts"
   [table.cpp]="duplicates engine" [threads.h]="parts" [threads.cpp]="parts checks" [parts.h]="parts engine"
-  [engine.h]="engine parts duplicates" [rows.h]="duplicates objects" [rows.cpp]="duplicates objects parts"
+  [engine.h]="engine parts duplicates lookup" [lookup.cpp]="lookup checks objects" [rows.h]="duplicates objects" [rows.cpp]="duplicates objects parts"
   [strategy.h]="duplicates engine" [strategy.cpp]="duplicates engine parts" [describe.h]="duplicates engine"
   [describe.cpp]="duplicates engine" [duplicates.h]="duplicates" [aids.cpp]="parts engine regions"
   [extremes.h]="extremes" [extremes_by.cpp]="extremes checks" [extremes.cpp]="extremes"

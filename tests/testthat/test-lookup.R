@@ -122,7 +122,9 @@ test_that("text is equal across encodings, marks noted before and after the firs
     # A native string met before the first mark, in the table and in x.
     list(c(unmarked, "q"), c(unmarked, "a", e_latin1)),
     list(c("a", unmarked, e_latin1), c("a", "b")),
-    list(c(unmarked, e_utf8), c(e_utf8, "k")))
+    list(c(unmarked, e_utf8), c(e_utf8, "k")),
+    # A table of native text alone, unmarked: x's marked strings are read.
+    list(c(e_utf8, "k", e_latin1), c(unmarked, "k")))
   skip_if_not(l10n_info()[["UTF-8"]], "native text is UTF-8 only in a UTF-8 locale")
   for (k in seq_along(cases)) expect_matches(cases[[k]][[1]], cases[[k]][[2]], paste("case", k))
   # Many strings, one of another encoding among them late in x.
