@@ -10,7 +10,8 @@
 #' not missing but are non-finite ([first_nonfinite()], [is_nonfinite()]).
 #'
 #' Where values are compared with each other ([is_repeated()] and its
-#' family), `NA` and `NaN` are two different values, as in [duplicated()]:
+#' family, [position_in()] and its kin), `NA` and `NaN` are two different
+#' values, as in [duplicated()] and [match()]:
 #' every `NA` matches every `NA`, every `NaN` every `NaN`, and `0` matches
 #' `-0`. The extremes ([which_max_all()], [which_max_last()]) pass over
 #' missing values altogether: they are never the extreme nor one of its
@@ -133,6 +134,11 @@
 #' | a list (a list column) | as `duplicated(x, incomparables = NA)` finds it: `NA` is the element `NA` |
 #' | a data frame | by each of the columns compared, a matrix or data-frame column by its own columns |
 #'
+#' In [position_in()], [is_in()] and [which_in()], as in [match()], an
+#' element of `x` among `incomparables` matches nothing (it gets
+#' `nomatch`); they are found by the same rules (a factor by its labels,
+#' `NaN` as `NaN`), where `match()` takes a factor among them by its codes.
+#'
 #' @section ALTREP inputs:
 #' R represents some vectors without storing their elements: compact
 #' sequences such as `1:n`, and the strings of `as.character(1:n)`, made as
@@ -143,7 +149,8 @@
 #' @section Threads:
 #' The repeated-value functions split a vector of some hundreds of thousands
 #' of distinct values or more into parts, and share the parts among threads
-#' (never while R itself runs anything). The option `kelvo.threads` sets
+#' (never while R itself runs anything); [position_in()] and its kin share
+#' the lookups of an `x` of 65536 elements or more. The option `kelvo.threads` sets
 #' how many: 2 when it is unset (or `NULL`), as R's `mc.cores`; never more
 #' than 64, than the cores, than the environment variable
 #' `OMP_THREAD_LIMIT`, nor than 2 under `R CMD check`. Any other value than

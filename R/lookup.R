@@ -215,8 +215,9 @@ rows_looked_up <- function(x, table, nomatch, incomparables, by, what, fun, call
   }
   lacking <- columns[!(columns %in% names(table))]
   if (length(lacking)) {
-    abort(sprintf(paste0("'table' has no column %s, which 'x' has: rename it, or choose the columns to ",
-                         "compare with 'by'."), paste0("\"", lacking, "\"", collapse = ", ")), call)
+    abort(sprintf(paste0("'table' has no column%s %s, which 'x' has: rename %s, or choose the columns to ",
+                         "compare with 'by'."), if (length(lacking) > 1L) "s" else "",
+                  paste0("\"", lacking, "\"", collapse = ", "), if (length(lacking) > 1L) "them" else "it"), call)
   }
   shared <- names(table)[names(table) %in% columns]
   if (anyDuplicated(shared)) {

@@ -16,7 +16,8 @@ A double is missing when it is any \code{NaN}; R's \code{NA_real_} is one such
 not missing but are non-finite (\code{\link[=first_nonfinite]{first_nonfinite()}}, \code{\link[=is_nonfinite]{is_nonfinite()}}).
 
 Where values are compared with each other (\code{\link[=is_repeated]{is_repeated()}} and its
-family), \code{NA} and \code{NaN} are two different values, as in \code{\link[=duplicated]{duplicated()}}:
+family, \code{\link[=position_in]{position_in()}} and its kin), \code{NA} and \code{NaN} are two different
+values, as in \code{\link[=duplicated]{duplicated()}} and \code{\link[=match]{match()}}:
 every \code{NA} matches every \code{NA}, every \code{NaN} every \code{NaN}, and \code{0} matches
 \code{-0}. The extremes (\code{\link[=which_max_all]{which_max_all()}}, \code{\link[=which_max_last]{which_max_last()}}) pass over
 missing values altogether: they are never the extreme nor one of its
@@ -150,6 +151,12 @@ occurrence and group.\tabular{ll}{
    a list (a list column) \tab as \code{duplicated(x, incomparables = NA)} finds it: \code{NA} is the element \code{NA} \cr
    a data frame \tab by each of the columns compared, a matrix or data-frame column by its own columns \cr
 }
+
+
+In \code{\link[=position_in]{position_in()}}, \code{\link[=is_in]{is_in()}} and \code{\link[=which_in]{which_in()}}, as in \code{\link[=match]{match()}}, an
+element of \code{x} among \code{incomparables} matches nothing (it gets
+\code{nomatch}); they are found by the same rules (a factor by its labels,
+\code{NaN} as \code{NaN}), where \code{match()} takes a factor among them by its codes.
 }
 
 \section{ALTREP inputs}{
@@ -165,7 +172,8 @@ sequence has no \code{NA}, and its extremes sit at its ends.
 
 The repeated-value functions split a vector of some hundreds of thousands
 of distinct values or more into parts, and share the parts among threads
-(never while R itself runs anything). The option \code{kelvo.threads} sets
+(never while R itself runs anything); \code{\link[=position_in]{position_in()}} and its kin share
+the lookups of an \code{x} of 65536 elements or more. The option \code{kelvo.threads} sets
 how many: 2 when it is unset (or \code{NULL}), as R's \code{mc.cores}; never more
 than 64, than the cores, than the environment variable
 \code{OMP_THREAD_LIMIT}, nor than 2 under \verb{R CMD check}. Any other value than

@@ -97,6 +97,18 @@ for (f in list(which_max_all, which_min_last)) {
   add(f, c(a = 1, b = 5, c = 5, d = NA), data.frame(k = c("x", "y", "x", "y"), d = as.Date("2024-01-01") + c(0, 1, 0, 1)))
   add(f, c(2, 7, 7, 1), list(c(1, 1, 2, 2), c(0.5, 0.5, 0.5, 1)))
 }
+# One input looked up in another: every kind against itself reversed and
+# against text, strings of two marks (taken in UTF-8), integer64, rows of
+# plain and of classed columns, incomparables.
+for (x in every) {
+  if (is.pairlist(x)) next
+  rev_x <- if (is.data.frame(x)) x[rev(seq_len(nrow(x))), , drop = FALSE] else rev(x)
+  add(position_in, x, rev_x); add(is_in, x, rev_x); add(which_in, x, rev_x)
+  if (!is.data.frame(x)) add(position_in, x, c("1", "a", NA), 0L, NA)
+}
+add(position_in, strings$latin1, more$chr); add(which_in, more$chr, strings$latin1)
+add(position_in, more$rows, more$rows[c(3, 1), ], 0L, NA, c("v", "k"))
+add(is_in, more$two_marks, more$two_marks[2:1, , drop = FALSE])
 # What R's own duplicated() answers (an expression vector, given to the
 # routine itself).
 add(function(x) .Call(kelvo:::C_repeated, x), expression(a, b, a))
