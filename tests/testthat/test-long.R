@@ -58,3 +58,15 @@ test_that("positions beyond 2^31 - 1 are named after the names there", {
   expect_identical(which_max_last(x), setNames(n, as.character(n)))
   expect_identical(which_min_all(x), c("1" = 1L))
 })
+
+test_that("positions in x beyond 2^31 - 1 come back exactly from which_in(), and position_in() reads a long x", {
+  skip_unless_long()
+  x <- integer(n)
+  x[c(7, n - 1)] <- 5L
+  expect_identical(which_in(x, c(5L, 9L)), c(7, n - 1))
+  p <- position_in(x, c(9L, 5L))
+  expect_identical(length(p), n)
+  expect_identical(p[c(1, 7, n - 1, n)], c(NA, 2L, 2L, NA))
+  rm(p, x)
+  invisible(gc())
+})
