@@ -33,7 +33,10 @@ test_that("every long kernel stops at an interrupt and answers in full afterward
     repeated = list(call = function(x) is_repeated(x), input = hashed,
                     answer = rep(c(TRUE, FALSE, TRUE), c(2e7, 2e7, 2e7))),
     trim = list(call = function(x) rm_prefix(x, "pre_"), input = trimmed,
-                answer = rep(latin1_words, 300)))
+                answer = rep(latin1_words, 300)),
+    # 6e7 elements looked up in a table of 2e7, shared among threads.
+    lookup = list(call = function(x) position_in(x, seq_len(2e7) + 0.5), input = hashed,
+                  answer = c(seq_len(2e7), rep(NA, 2e7), seq_len(2e7))))
   for (name in names(cases)) {
     case <- cases[[name]]
     x <- case$input()
