@@ -180,14 +180,13 @@ template <int RTYPE, class Same> struct vector_held {
 
 // Strings probed with their marks read (marks.h): the n strings of x are
 // handed to probe(q, base, len, on_new) in runs of 256, and the mark of
-// each one the probe calls new (on_new(i, true)) is noted, numbered from
-// `first` among all the strings noted. The new strings of a run are
+// each one the probe calls new (on_new(i, true)) is noted. The new strings of a run are
 // gathered as it is probed, their objects fetched as the next run is, and
 // their marks read then, one run behind: every mark is read once, from
 // memory already on its way, without a second walk over the vector. The
 // walk stops at the first run whose marks rule addresses out: false then.
 template <class Probe>
-bool probe_noting_marks(SEXP x, R_xlen_t n, R_xlen_t first, string_marks* marks, Probe&& probe) {
+bool probe_noting_marks(SEXP x, R_xlen_t n, string_marks* marks, Probe&& probe) {
   string_marks m = *marks;  // the loop's own copy, whose address is never taken
   constexpr int run = 256;
   SEXP fresh[2][run];
@@ -208,7 +207,7 @@ bool probe_noting_marks(SEXP x, R_xlen_t n, R_xlen_t first, string_marks* marks,
       int c = 0;
       probe(q, base, m_run, [&](R_xlen_t i, bool is_new) {
         got[c] = q[i];
-        got_at[c] = first + base + i;
+        got_at[c] = base + i;
         c += is_new;
       });
       count[cur] = c;
@@ -255,7 +254,7 @@ Answer one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const 
     if (fixed) t.limit = R_XLEN_T_MAX;
     if constexpr (RTYPE == STRSXP) {
       if (marks != nullptr) {
-        probe_noting_marks(x, n, 0, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
+        probe_noting_marks(x, n, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
           raise_fault(probe_items(t, q, base, len, n, key, hash, held, answer, on_new));
         });
         t.memory.drop();
@@ -368,9 +367,9 @@ void probe_shared(int threads, const Item* p, R_xlen_t start, R_xlen_t len, Prob
 
 // After a lookup of strings shared among threads, which read no mark: the
 // marks of x's strings that the table lacks (0 in out, then `nomatch`),
-// numbered from `first`, each fetched some elements ahead of its turn;
-// false as soon as they rule addresses out.
-inline bool note_missing(SEXP x, R_xlen_t nx, R_xlen_t first, int* out, int nomatch, string_marks* marks) {
+// each fetched some elements ahead of its turn; false as soon as they rule
+// addresses out.
+inline bool note_missing(SEXP x, R_xlen_t nx, int* out, int nomatch, string_marks* marks) {
   string_marks m = *marks;
   bool equality = m.address_is_equality();
   constexpr R_xlen_t ahead = 16;
@@ -380,7 +379,7 @@ inline bool note_missing(SEXP x, R_xlen_t nx, R_xlen_t first, int* out, int noma
       if (!m.trusted && i + ahead < len && o[i + ahead] == 0) prefetch(p[i + ahead]);
       if (o[i] != 0) continue;
       o[i] = nomatch;
-      m.note(p[i], first + start + i);
+      m.note(p[i], start + i);
       equality = m.address_is_equality();
     }
     return equality;
@@ -396,8 +395,8 @@ inline bool note_missing(SEXP x, R_xlen_t nx, R_xlen_t first, int* out, int noma
 // threads where the table's keys are read in place (no thread calls R).
 // Strings are keyed by address and must come with `marks`, in which the
 // marks of the table's distinct strings and, unless those are ASCII, of x's
-// strings that it lacks are noted, the table's first (x's numbered after
-// them); false, the lookup stopped, as soon as they rule addresses out.
+// strings that it lacks are noted, each tested at once (eager); false, the
+// lookup stopped, as soon as they rule addresses out.
 template <int RTYPE>
 bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, int threads,
                string_marks* marks = nullptr) {
@@ -432,7 +431,7 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
     };
     if constexpr (RTYPE == STRSXP) {
       marks->eager = true;
-      whole = probe_noting_marks(table, nt, 0, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
+      whole = probe_noting_marks(table, nt, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
         raise_fault(probe_items(t, q, base, len, nt, key, hash, held, enter, on_new));
       });
       // x's strings that the table lacks need their marks read only where
@@ -444,10 +443,10 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
           probe_shared(threads, p, start, len, chunk);
           return true;
         });
-        if (read_x) whole = note_missing(x, nx, nt, out, nomatch, marks);
+        if (read_x) whole = note_missing(x, nx, out, nomatch, marks);
       } else if (whole) {
         lookup_answer a{out, nomatch};
-        whole = probe_noting_marks(x, nx, nt, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
+        whole = probe_noting_marks(x, nx, marks, [&](const SEXP* q, R_xlen_t base, R_xlen_t len, auto&& on_new) {
           raise_fault(probe_items(t, q, base, len, nt, key, hash, held, a, on_new));
         });
       }

@@ -50,13 +50,7 @@ void narrow_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int lo, int 
 // looked up again.
 void strings_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomatch, int threads) {
   string_marks marks;
-  bool by_address = looked_up<STRSXP>(x, nx, table, nt, out, nomatch, threads, &marks);
-  if (by_address) {
-    marks.recheck(table);
-    marks.recheck(x, nt);
-    by_address = marks.address_is_equality();
-  }
-  if (by_address) return;
+  if (looked_up<STRSXP>(x, nx, table, nt, out, nomatch, threads, &marks)) return;
   SEXP table_utf8 = PROTECT(strings_in_utf8(table, nt));
   SEXP x_utf8 = PROTECT(strings_in_utf8(x, nx));
   string_marks in_utf8;

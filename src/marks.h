@@ -30,7 +30,7 @@ struct string_marks {
   bool utf8 = false, latin1 = false, bytes = false, native = false, trusted = false;
   // Every string without a mark tested for ASCII as it is noted (its text
   // is in the lines its mark was fetched with), so that ascii_only() can
-  // be told: a lookup's table.
+  // be told and nothing is left to recheck(): a lookup's strings.
   bool eager = false;
   R_xlen_t unchecked = 0;  // strings without a mark at positions below this were not tested
   void note(SEXP str, R_xlen_t at) {
@@ -53,16 +53,15 @@ struct string_marks {
   // Whether strings passed over before the first mark must be tested.
   bool owes_recheck() const { return unchecked > 0 && (utf8 || latin1) && address_is_equality(); }
   static bool native_text(SEXP str) { return str != NA_STRING && Rf_getCharCE(str) == CE_NATIVE && !ascii(str); }
-  // The strings without a mark among the first `unchecked` noted, tested
-  // now that a mark was seen: those of x, numbered from `first` on (a
-  // lookup notes the table's strings, then x's after them).
-  void recheck(SEXP x, R_xlen_t first = 0) {
-    if (!owes_recheck() || unchecked <= first) return;
-    const R_xlen_t len_x = Rf_xlength(x), m = unchecked - first < len_x ? unchecked - first : len_x;
-    for_blocks<STRSXP>(x, m, [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
+  // The strings without a mark among the first `unchecked` of x, tested now
+  // that a mark was seen.
+  void recheck(SEXP x) {
+    if (!owes_recheck()) return;
+    for_blocks<STRSXP>(x, unchecked, [&](const SEXP* p, R_xlen_t, R_xlen_t len) {
       for (R_xlen_t i = 0; i < len && !native; ++i) native = native_text(p[i]);
       return !native;
     });
+    unchecked = 0;
   }
   // Short text is read up to the NUL that ends it (R's strings hold no
   // other), which spares asking R for its length; longer text eight bytes

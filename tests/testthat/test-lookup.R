@@ -213,6 +213,11 @@ test_that("frames without columns or rows are answered as vctrs answers them", {
   expect_identical(position_in(data.frame(a = 1)[0, , drop = FALSE], data.frame(a = 1:3)), integer(0))
   expect_identical(position_in(data.frame(a = c(2, 5)), data.frame(a = 1:3)[0, , drop = FALSE]), c(NA_integer_, NA))
   expect_identical(which_in(data.frame(a = c(2, 5)), data.frame(a = 1:3)), 1L)
+  # x's first row missing from table is its own first occurrence, one past
+  # the table's rows.
+  expect_identical(which_in(data.frame(a = c(5, 2, 5)), data.frame(a = 1:3)), 2L)
+  expect_identical(which_in(data.frame(a = c(5, 2), b = "k"), data.frame(a = 1:3, b = "k")), 2L)
+  expect_identical(is_in(data.frame(a = c(5, 2), b = "k"), data.frame(b = "k", a = 1:3)), c(FALSE, TRUE))
 })
 
 test_that("chunks of x shared among threads give the same answers for any number of threads", {
