@@ -388,6 +388,19 @@ inline bool note_missing(SEXP x, R_xlen_t nx, int* out, int nomatch, string_mark
   return equality;
 }
 
+// The table of a lookup: a small one has up to four times the slots its
+// elements need, within 2^14 slots (64 KB), so that most of x's values
+// that it lacks find their home slot free, without a walk, and the
+// lookup's branches are mostly taken one way (paired with tables sized as
+// the repeated values size theirs, 0.75-0.85 of the time for tables of
+// 1e2 and 1e3; four times the slots of 5000 elements, 2^16, cost 1.1 as
+// they were cleared); a larger one as the repeated values size theirs.
+inline int lookup_bits(R_xlen_t nt) {
+  int bits = bits_for(static_cast<double>(nt));
+  for (int extra = 0; extra < 2 && bits < 14; ++extra) ++bits;
+  return bits;
+}
+
 // The position (1-based) in `table` (nt elements, at most 2147483647) of
 // the first element equal to each of the nx elements of x, both of RTYPE,
 // `nomatch` where there is none: one table entered with `table`, then
@@ -403,7 +416,7 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
   distinct_table<std::uint32_t, r_slots> t;
   t.lay_out(nt);
   t.memory.begin();
-  const int bits = bits_for(static_cast<double>(nt));
+  const int bits = lookup_bits(nt);
   t.from_memory = (std::uint64_t(sizeof(std::uint32_t)) << bits) > in_place_most;
   constexpr std::size_t on_stack_most = 32768;
   alignas(64) unsigned char on_stack[on_stack_most];

@@ -43,7 +43,7 @@ test_that("vectors of every type are looked up as match() looks them up, in plac
   }
   # Tables of 2^21 slots and more are read from memory, fetching ahead.
   table <- sample(2e6, 1e6) + 0.25
-  x <- c(sample(table, 5e4), sample(2e6, 5e4) + 0.75, NA, -0)
+  x <- c(table[1], sample(table, 5e4), sample(2e6, 5e4) + 0.75, NA, -0, table[1e6])
   expect_identical(position_in(x, table), match(x, table))
   words <- paste0("w", sample(3e6, 1e6))
   x <- c(sample(words, 5e4), paste0("v", 1:5e4))
@@ -200,6 +200,11 @@ test_that("rows are looked up by the columns of x, as vctrs::vec_match() and pas
     it <- data.frame(s = c("a", "a"), k = bit64::as.integer64(c("9007199254740992", "9007199254740993")))
     expect_identical(position_in(ix, it), c(2L, NA))
   }
+  # Durations in other units, by their lengths.
+  hx <- data.frame(d = as.difftime(c(60, 30, NA), units = "mins"))
+  hx$k <- 1:3
+  ht <- data.frame(k = c(3L, 1L), d = as.difftime(c(NA, 1), units = "hours"))
+  expect_identical(position_in(hx, ht), c(2L, NA, 1L))
   # Text in two encodings, in one column.
   ex <- data.frame(s = c("caf\u00e9", "b"), k = 1:2)
   et <- data.frame(s = latin1("caf\u00e9"), k = 1L)
