@@ -10,7 +10,8 @@
 #'
 #' Equality and conversions are [match()]'s: a factor by its labels, numbers
 #' against strings as the strings they print as, integers against doubles
-#' as numbers, another class as its [mtfrm()] method gives it (so a date
+#' as numbers, a vctrs class by its equality proxy (as `vctrs::vec_match()`
+#' takes it), another class as its [mtfrm()] method gives it (so a date
 #' matches what `match()` matches it with in the running R), `NA` matching
 #' `NA` and `NaN` matching `NaN` but not `NA`, `0` matching `-0`, strings by
 #' their text whatever its encoding, and list elements as `match()` takes
@@ -142,7 +143,8 @@ found_at <- function(forms) {
 `%||%` <- function(a, b) if (is.null(a)) b else a
 
 # x and table as match() compares them, brought to one type: a factor by its
-# labels, another class (but integer64) as its mtfrm() method gives it, then
+# labels, a vctrs class by its equality proxy, another class (but
+# integer64) as its mtfrm() method gives it, then
 # both coerced to the higher of their types (strings where either is a
 # string, a list or raw bytes, as match() does). integer64 stays itself:
 # against integers and doubles the numbers become integer64 where they are
@@ -178,6 +180,12 @@ match_form <- function(v) {
   if (!is.object(v)) return(v)
   if (is.factor(v)) return(as.vector(v))
   if (is_integer64(v)) return(v)
+  # A vctrs class by its equality proxy, as vctrs::vec_match() takes it
+  # (R's mtfrm() asks it for text, which some refuse).
+  if (inherits(v, "vctrs_vctr") && requireNamespace("vctrs", quietly = TRUE)) {
+    proxy <- vctrs_equal_form(v)
+    if (!is.data.frame(proxy)) return(proxy)
+  }
   transform <- get0("mtfrm", baseenv(), mode = "function")  # (R 4.1 on; before, match() took the storage)
   if (is.null(transform)) return(if (inherits(v, "POSIXlt")) as.character(v) else unclass(v))
   transform(v)

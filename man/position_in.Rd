@@ -46,7 +46,8 @@ is read as an array, without hashing.
 \details{
 Equality and conversions are \code{\link[=match]{match()}}'s: a factor by its labels, numbers
 against strings as the strings they print as, integers against doubles
-as numbers, another class as its \code{\link[=mtfrm]{mtfrm()}} method gives it (so a date
+as numbers, a vctrs class by its equality proxy (as \code{vctrs::vec_match()}
+takes it), another class as its \code{\link[=mtfrm]{mtfrm()}} method gives it (so a date
 matches what \code{match()} matches it with in the running R), \code{NA} matching
 \code{NA} and \code{NaN} matching \code{NaN} but not \code{NA}, \code{0} matching \code{-0}, strings by
 their text whatever its encoding, and list elements as \code{match()} takes

@@ -351,7 +351,8 @@ lookup_table <- function(x) {
   x[rev(seq_along(x)[c(TRUE, FALSE)])]
 }
 
-# What the lookup functions promise: match() of a vector, its names kept;
+# What the lookup functions promise: match() of a vector, its names kept
+# (vctrs::vec_match() of a vctrs class);
 # for data frames, match() of the rows of the columns of x pasted into one
 # string each, NA told from "NA".
 found_promised <- function(x, table) {
@@ -363,7 +364,8 @@ found_promised <- function(x, table) {
     }
     return(match(key(x), key(table[names(x)])))
   }
-  out <- match(x, table)
+  # (A vctrs class as vctrs matches it: R-devel's match() asks it for text.)
+  out <- if (inherits(x, "vctrs_vctr")) vctrs::vec_match(x, table) else match(x, table)
   if (length(dim(x)) < 2) names(out) <- names(x)
   out
 }
