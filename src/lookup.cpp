@@ -23,7 +23,12 @@ enum class found { positions = 0, flags = 1, which = 2 };
 template <int RTYPE>
 void narrow_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int lo, int hi, int* out, int nomatch) {
   const std::int64_t entries = hi >= lo ? std::int64_t(hi) - lo + 2 : 1;
-  int* first = reinterpret_cast<int*>(R_alloc(static_cast<std::size_t>(entries), sizeof(int)));
+  // (A small table on the stack: fresh memory of R's costs a small call
+  // more than its lookups.)
+  constexpr std::int64_t on_stack_most = 4096;
+  int on_stack[on_stack_most];
+  int* first = entries <= on_stack_most ? on_stack
+                                        : reinterpret_cast<int*>(R_alloc(static_cast<std::size_t>(entries), sizeof(int)));
   std::memset(first, 0, static_cast<std::size_t>(entries) * sizeof(int));
   for_blocks<RTYPE>(table, nt, [&](const int* p, R_xlen_t start, R_xlen_t len) {
     for (R_xlen_t i = 0; i < len; ++i) {

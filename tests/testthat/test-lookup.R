@@ -63,9 +63,11 @@ test_that("a table of integers over a narrow range is read as an array, up to it
   beyond <- c(0L, 65536L, sample(100L, 20L, TRUE))
   expect_identical(lapply(list(wide, inside, spread, beyond, c(TRUE, NA), 1:1e6, c(NA_integer_, NA)), lookup_way),
                    list("hashed", "narrow", "narrow", "hashed", "narrow", "narrow", "narrow"))
-  x <- c(NA, -1L, 0L, 1L, 80000L, 80001L, 65535L, 65536L, .Machine$integer.max, -.Machine$integer.max, sample(81000L, 500L, TRUE))
+  x <- c(NA, -1L, 0L, 1L, 4095L, 4096L, 4097L, 80000L, 80001L, 65535L, 65536L, .Machine$integer.max, -.Machine$integer.max, sample(81000L, 500L, TRUE))
   for (table in list(wide, inside, spread, beyond, c(NA, 3L, 3L), c(NA_integer_, NA), c(.Machine$integer.max, NA),
-                     c(-.Machine$integer.max, 3L), 5:1e5, rev(1:3e4)))
+                     c(-.Machine$integer.max, 3L), 5:1e5, rev(1:3e4),
+                     # 4096 entries with NA's, the most held on the stack, and one more
+                     c(1L, 4095L, NA, 7L), c(1L, 4096L, NA, 7L)))
     expect_matches(x, table, paste(head(table), collapse = " "))
   expect_matches(c(TRUE, NA, FALSE), c(NA, TRUE), "logicals")
   expect_matches(c(TRUE, NA, FALSE), logical(0), "empty logical table")
