@@ -40,9 +40,11 @@ void narrow_looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int lo, int 
   for_blocks<RTYPE>(x, nx, [&](const int* p, R_xlen_t start, R_xlen_t len) {
     int* o = out + start;
     for (R_xlen_t i = 0; i < len; ++i) {
-      const std::int64_t e = narrow_index(p[i], lo);
-      const bool within = static_cast<std::uint64_t>(e) < static_cast<std::uint64_t>(entries);
-      const int f = first[within ? e : 0] & -static_cast<int>(within);
+      // (The value just below the range must not take NA's entry.)
+      const std::int64_t d = std::int64_t(p[i]) - lo;
+      const bool in_range = static_cast<std::uint64_t>(d) < static_cast<std::uint64_t>(entries - 1);
+      const bool within = p[i] == NA_INTEGER || in_range;
+      const int f = first[in_range ? d + 1 : 0] & -static_cast<int>(within);
       o[i] = f != 0 ? f : nomatch;
     }
     return true;
