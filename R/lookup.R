@@ -104,8 +104,8 @@ looked_up <- function(x, table, nomatch, incomparables, by, what, fun, call) {
     abort(sprintf("'by' chooses columns of a data frame, and 'x' is %s: leave 'by' out for a vector.", given(x)),
           call)
   }
-  if (!is.null(incomparables) && !identical(incomparables, FALSE) && !is.atomic(incomparables) &&
-      !is.list(incomparables)) {
+  if (identical(incomparables, FALSE)) incomparables <- NULL
+  if (!is.null(incomparables) && !is.atomic(incomparables) && !is.list(incomparables)) {
     abort(sprintf("'incomparables' must be NULL, FALSE or a vector of values of 'x', not %s.", given(incomparables)),
           call)
   }
@@ -114,13 +114,13 @@ looked_up <- function(x, table, nomatch, incomparables, by, what, fun, call) {
   }
   for (arg in c("x", "table")) {
     v <- if (arg == "x") x else table
-    if (!is.atomic(v) && !is_plain_list(v) && !(is.list(v) && !is.pairlist(v))) {
+    if (!is.atomic(v) && !is_plain_list(v)) {
       abort(sprintf("'%s' must be a vector (atomic or a list) or a data frame, not %s%s.", arg, given(v),
                     if (is.pairlist(v)) ": use as.list() first" else ": give a vector"), call)
     }
   }
   out <- found_at(match_forms(x, table))
-  if (!is.null(incomparables) && !identical(incomparables, FALSE)) out[found_at(match_forms(x, incomparables)) > 0L] <- 0L
+  if (!is.null(incomparables)) out[found_at(match_forms(x, incomparables)) > 0L] <- 0L
   # (names() of an object of two dimensions, a zoo or an xts, gives its
   # columns' names.)
   names(out) <- if (length(dim(x)) < 2L) names(x)
@@ -139,8 +139,6 @@ found_at <- function(forms) {
   if (!is.null(forms$x_off)) out[forms$x_off] <- 0L
   out
 }
-
-`%||%` <- function(a, b) if (is.null(a)) b else a
 
 # x and table as match() compares them, brought to one type: a factor by its
 # labels, a vctrs class by its equality proxy, another class (but

@@ -222,11 +222,29 @@ bool probe_noting_marks(SEXP x, R_xlen_t n, string_marks* marks, Probe&& probe) 
   return equality;
 }
 
+// Runs pass(), which makes t's 2^bits slots and drops them, with their
+// memory laid out: a table of up to 32 KB lives on the stack; a larger one
+// is read from memory beyond in_place_most, and may take the kept slots,
+// so that pass() runs within keeping_slots(), which makes them free again
+// however it ends (which costs a small call too much to pay always).
+template <class Pos, class Pass>
+void with_table_memory(distinct_table<Pos, r_slots>& t, int bits, Pass& pass) {
+  t.memory.begin();
+  t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
+  constexpr std::size_t on_stack_most = 32768;
+  alignas(64) unsigned char on_stack[on_stack_most];
+  const bool small = (std::size_t(sizeof(Pos)) << bits) <= on_stack_most;
+  t.memory.keep = true;
+  t.memory.stack = small ? on_stack : nullptr;
+  t.memory.stack_bytes = on_stack_most;
+  if (small) pass();
+  else keeping_slots(pass);
+  UNPROTECT(2);
+}
+
 // The answers for x through one table of Pos slots, sized 2^bits to begin
-// with (`fixed`: never grown). A small first table lives on the stack. A
-// larger one may take the kept slots: then the pass runs within
-// keeping_slots(), so that they are free again however it ends (which
-// costs a small call too much to pay always).
+// with (`fixed`: never grown), its memory as with_table_memory() lays it
+// out.
 //
 // Strings (`marks` given) are keyed by their addresses, and the answer
 // stands only where the encoding marks of the distinct strings say that
@@ -238,14 +256,6 @@ Answer one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const 
                  Narrow narrow, const Same& same, string_marks* marks) {
   distinct_table<Pos, r_slots> t;
   t.lay_out(n);
-  t.memory.begin();
-  t.from_memory = (std::uint64_t(sizeof(Pos)) << bits) > in_place_most;
-  constexpr std::size_t on_stack_most = 32768;
-  alignas(64) unsigned char on_stack[on_stack_most];
-  const bool small = (std::size_t(sizeof(Pos)) << bits) <= on_stack_most;
-  t.memory.keep = true;
-  t.memory.stack = small ? on_stack : nullptr;
-  t.memory.stack_bytes = on_stack_most;
   const vector_hasher<Narrow> hash{narrow};
   const vector_held<RTYPE, Same> held{key_at, same};
   const auto key = [](elt_t<RTYPE> v) { return key_of(v); };
@@ -267,9 +277,7 @@ Answer one_table(SEXP x, R_xlen_t n, Answer answer, int bits, bool fixed, const 
     });
     t.memory.drop();
   };
-  if (small) pass();
-  else keeping_slots(pass);
-  UNPROTECT(2);
+  with_table_memory(t, bits, pass);
   return answer;
 }
 
@@ -376,7 +384,7 @@ inline bool note_missing(SEXP x, R_xlen_t nx, int* out, int nomatch, string_mark
   for_blocks<STRSXP>(x, nx, [&](const SEXP* p, R_xlen_t start, R_xlen_t len) {
     int* o = out + start;
     for (R_xlen_t i = 0; i < len && equality; ++i) {
-      if (!m.trusted && i + ahead < len && o[i + ahead] == 0) prefetch(p[i + ahead]);
+      if (i + ahead < len && o[i + ahead] == 0) prefetch(p[i + ahead]);
       if (o[i] != 0) continue;
       o[i] = nomatch;
       m.note(p[i], start + i);
@@ -415,15 +423,7 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
                string_marks* marks = nullptr) {
   distinct_table<std::uint32_t, r_slots> t;
   t.lay_out(nt);
-  t.memory.begin();
   const int bits = lookup_bits(nt);
-  t.from_memory = (std::uint64_t(sizeof(std::uint32_t)) << bits) > in_place_most;
-  constexpr std::size_t on_stack_most = 32768;
-  alignas(64) unsigned char on_stack[on_stack_most];
-  const bool small = (std::size_t(sizeof(std::uint32_t)) << bits) <= on_stack_most;
-  t.memory.keep = true;
-  t.memory.stack = small ? on_stack : nullptr;
-  t.memory.stack_bytes = on_stack_most;
   const element_keys<RTYPE> key_at(table);
   const vector_hasher<full_hash> hash{full_hash()};
   const vector_held<RTYPE, keys_decide> held{key_at, keys_decide()};
@@ -476,9 +476,7 @@ bool looked_up(SEXP x, R_xlen_t nx, SEXP table, R_xlen_t nt, int* out, int nomat
     }
     t.memory.drop();
   };
-  if (small) pass();
-  else keeping_slots(pass);
-  UNPROTECT(2);
+  with_table_memory(t, bits, pass);
   return whole;
 }
 

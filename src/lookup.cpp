@@ -103,8 +103,6 @@ bool answers_as_they_are(SEXP x, SEXP table) {
   }
 }
 
-}  // namespace
-
 // The answer `what` from the first positions of the rows of table and x
 // put end to end (firsts, table's nt rows first): row i of x is found at
 // firsts[nt + i] where that lies within the table.
@@ -112,17 +110,7 @@ SEXP found_from_firsts(SEXP firsts, R_xlen_t nt, int nomatch, found asked) {
   const R_xlen_t nx = Rf_xlength(firsts) - nt;
   const int* f = INTEGER_RO(firsts) + nt;
   const int within = static_cast<int>(nt);
-  if (asked == found::which) {
-    R_xlen_t count = 0, last = 0;
-    for (R_xlen_t i = 0; i < nx; ++i) {
-      count += f[i] <= within;
-      last = f[i] <= within ? i + 1 : last;
-    }
-    return fill_positions(R_NilValue, count, last, [&](auto&& emit) {
-      for (R_xlen_t i = 0; i < last; ++i)
-        if (f[i] <= within) emit(i + 1);
-    });
-  }
+  if (asked == found::which) return positions_where(R_NilValue, nx, [&](R_xlen_t i) { return f[i] <= within; });
   SEXP out = PROTECT(Rf_allocVector(asked == found::flags ? LGLSXP : INTSXP, nx));
   int* o = asked == found::flags ? LOGICAL(out) : INTEGER(out);
   if (asked == found::flags)
@@ -132,6 +120,8 @@ SEXP found_from_firsts(SEXP firsts, R_xlen_t nt, int nomatch, found asked) {
   UNPROTECT(1);
   return out;
 }
+
+}  // namespace
 
 // The answer `what` (0, 1 or 2: found) for x in table, or NULL where the R
 // functions convert them first (answers_as_they_are()).
@@ -149,15 +139,7 @@ extern "C" SEXP C_position_in(SEXP x, SEXP table, SEXP nomatch, SEXP what) {
   const int threads = nx >= 2 * shared_chunk ? usable_threads(asked_threads) : 1;
   positions_in(x, nx, table, nt, o, none, threads);
   if (asked == found::which) {
-    R_xlen_t count = 0, last = 0;
-    for (R_xlen_t i = 0; i < nx; ++i) {
-      count += o[i] != 0;
-      last = o[i] != 0 ? i + 1 : last;
-    }
-    SEXP result = fill_positions(x, count, last, [&](auto&& emit) {
-      for (R_xlen_t i = 0; i < last; ++i)
-        if (o[i] != 0) emit(i + 1);
-    });
+    SEXP result = positions_where(x, nx, [&](R_xlen_t i) { return o[i] != 0; });
     UNPROTECT(1);
     return result;
   }

@@ -67,6 +67,24 @@ SEXP fill_positions(SEXP input, R_xlen_t count, R_xlen_t last, Scan scan) {
   return result;
 }
 
+// The positions (1-based, ascending) of the elements i of n (0-based) for
+// which hit(i), named after `input`, as by fill_positions(): the hits are
+// counted first, so that they go straight into a result of the right size,
+// and nothing past the last one is read again.
+template <class Hit>
+SEXP positions_where(SEXP input, R_xlen_t n, Hit hit) {
+  R_xlen_t count = 0, last = 0;
+  for (R_xlen_t i = 0; i < n; ++i) {
+    const bool h = hit(i);
+    count += h;
+    last = h ? i + 1 : last;
+  }
+  return fill_positions(input, count, last, [&](auto&& emit) {
+    for (R_xlen_t i = 0; i < last; ++i)
+      if (hit(i)) emit(i + 1);
+  });
+}
+
 // The positions (1-based, ascending) that `scan` reports, named after
 // `input`, as by fill_positions(). `scan(from, emit)` must call
 // emit(position) for every hit at a 0-based index from `from` on, in
